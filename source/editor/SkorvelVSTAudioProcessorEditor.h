@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "editor/SkorvelLookAndFeel.h"
+#include "engine/SkorvelVSTAudioProcessor.h"
+
+class SkorvelVSTAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                       public juce::Timer
+{
+public:
+    explicit SkorvelVSTAudioProcessorEditor (SkorvelVSTAudioProcessor& processor);
+    ~SkorvelVSTAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    void timerCallback() override;
+
+    void populatePresetBox();
+    void rebuildGrainOverlay();
+    void drawGrainOverlay (juce::Graphics& g);
+    void drawTrashMeter (juce::Graphics& g, juce::Rectangle<float> area);
+
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    SkorvelVSTAudioProcessor& audioProcessor;
+
+    SkorvelLookAndFeel lnf;
+    juce::TooltipWindow tooltipWindow;
+    juce::Image grainOverlay;
+
+    juce::ImageComponent logo;
+    juce::ComboBox presetBox;
+    juce::TextButton prevButton { "<" };
+    juce::TextButton nextButton { ">" };
+
+    juce::Slider driveSlider, saturationSlider, bassSlider, midSlider, trebleSlider,
+                 outputSlider, crushSlider, noiseSlider, wobbleSlider, mixSlider;
+
+    juce::Label driveLabel, saturationLabel, bassLabel, midLabel, trebleLabel,
+                outputLabel, crushLabel, noiseLabel, wobbleLabel, mixLabel;
+
+    juce::ToggleButton highGainToggle;
+
+    std::unique_ptr<SliderAttachment> driveAttachment, saturationAttachment, bassAttachment, midAttachment,
+                                      trebleAttachment, outputAttachment, crushAttachment, noiseAttachment,
+                                      wobbleAttachment, mixAttachment;
+    std::unique_ptr<ButtonAttachment> highGainAttachment;
+
+    float displayOutput = 0.0f;
+    float displayTrash = 0.0f;
+    int screenshotTicks = 0;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkorvelVSTAudioProcessorEditor)
+};

@@ -1,0 +1,6 @@
+#include "editor/SkorvelVSTAudioProcessorEditor.h"
+
+void SkorvelVSTAudioProcessorEditor::timerCallback()
+{
+    repaint();
+}

@@ -1,0 +1,5 @@
+#include "editor/SkorvelVSTAudioProcessorEditor.h"
+
+void SkorvelVSTAudioProcessorEditor::drawTrashMeter (juce::Graphics&, juce::Rectangle<float>)
+{
+}

@@ -1,2 +1,296 @@
+// Loads the built VST3 bundle as a DAW would and checks what a host sees.
 #include <gtest/gtest.h>
-TEST (Host, Placeholder) {}
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
+#include <dlfcn.h>
+
+namespace
+{
+juce::String bundlePath;
+
+struct ExpectedParameter
+{
+    const char* name;
+    const char* label;
+    float normalisedDefault;
+    int numSteps;
+};
+
+constexpr auto continuous = 0x7fffffff;
+
+// Names, units and normalised defaults as the parameter table gives them; the wrapper's bypass comes last.
+const ExpectedParameter expectedParameters[] {
+    { "Drive", "dB", 8.0f / 36.0f, continuous },
+    { "Saturation", "%", 0.65f, continuous },
+    { "Bass", "dB", 16.0f / 24.0f, continuous },
+    { "Mid", "dB", 13.5f / 24.0f, continuous },
+    { "Treble", "dB", 8.0f / 24.0f, continuous },
+    { "Output", "dB", 24.0f / 36.0f, continuous },
+    { "High Input Gain", "", 0.0f, 2 },
+    { "Crush", "%", 0.0f, continuous },
+    { "Noise", "%", 0.0f, continuous },
+    { "Wobble", "%", 0.0f, continuous },
+    { "Dry/Wet", "%", 1.0f, continuous },
+    { "Bypass", "", 0.0f, 2 },
+};
+
+class HostedPlugin : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        format = std::make_unique<juce::VST3PluginFormat>();
+        format->findAllTypesForFile (found, bundlePath);
+        ASSERT_EQ (found.size(), 1) << bundlePath;
+        description = std::make_unique<juce::PluginDescription> (*found[0]);
+    }
+
+    static void TearDownTestSuite()
+    {
+        description.reset();
+        format.reset();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate = 44100.0, int blockSize = 512) const
+    {
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (*description, sampleRate, blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    static inline std::unique_ptr<juce::VST3PluginFormat> format;
+    static inline std::unique_ptr<juce::PluginDescription> description;
+};
+
+juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (in);
+    layout.outputBuses.add (out);
+    return layout;
+}
+} // namespace
+
+TEST_F (HostedPlugin, DescriptionNamesTheEffect)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    const auto described = instance->getPluginDescription();
+    EXPECT_EQ (described.numInputChannels, 2);
+    EXPECT_EQ (described.numOutputChannels, 2);
+
+    EXPECT_EQ (description->name, "Skorvel VST");
+    EXPECT_EQ (description->descriptiveName, "Skorvel VST");
+    EXPECT_EQ (description->manufacturerName, "Skorvel Audio");
+    EXPECT_EQ (description->version, "0.0.6");
+    EXPECT_EQ (description->category, "Fx");
+    EXPECT_EQ (description->pluginFormatName, "VST3");
+    EXPECT_FALSE (description->isInstrument);
+}
+
+TEST_F (HostedPlugin, FactoryListsTheThreeClasses)
+{
+    const auto library = juce::File (bundlePath).getChildFile ("Contents/x86_64-linux/Skorvel VST.so");
+    auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (handle, nullptr) << dlerror();
+
+    using GetFactory = Steinberg::IPluginFactory* (*)();
+    auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
+    ASSERT_NE (getFactory, nullptr);
+    EXPECT_NE (dlsym (handle, "ModuleEntry"), nullptr);
+    EXPECT_NE (dlsym (handle, "ModuleExit"), nullptr);
+
+    auto* factory = getFactory();
+    ASSERT_NE (factory, nullptr);
+
+    Steinberg::PFactoryInfo info;
+    ASSERT_EQ (factory->getFactoryInfo (&info), Steinberg::kResultOk);
+    EXPECT_STREQ (info.vendor, "Skorvel Audio");
+    EXPECT_STREQ (info.url, "");
+    EXPECT_STREQ (info.email, "");
+    EXPECT_EQ (info.flags, Steinberg::PFactoryInfo::kUnicode);
+
+    Steinberg::IPluginFactory2* factory2 = nullptr;
+    ASSERT_EQ (factory->queryInterface (Steinberg::IPluginFactory2_iid, reinterpret_cast<void**> (&factory2)),
+               Steinberg::kResultOk);
+
+    const struct
+    {
+        const char* category;
+        Steinberg::uint32 classWord;
+        const char* subCategories;
+    } expected[] {
+        { "Audio Module Class", 0x9182FAEB, "Fx" },
+        { "Component Controller Class", 0x1234ABCD, "Fx" },
+        { "Plugin Compatibility Class", 0xC0DEF00D, "" },
+    };
+
+    ASSERT_EQ (factory2->countClasses(), 3);
+
+    for (Steinberg::int32 index = 0; index < 3; ++index)
+    {
+        Steinberg::PClassInfo2 classInfo;
+        ASSERT_EQ (factory2->getClassInfo2 (index, &classInfo), Steinberg::kResultOk);
+        const auto& e = expected[index];
+
+        EXPECT_STREQ (classInfo.category, e.category);
+        EXPECT_STREQ (classInfo.name, "Skorvel VST");
+        EXPECT_STREQ (classInfo.version, "0.0.6");
+        EXPECT_STREQ (classInfo.sdkVersion, "VST 3.7.12");
+        EXPECT_STREQ (classInfo.subCategories, e.subCategories);
+        EXPECT_EQ (classInfo.classFlags, 0u);
+        EXPECT_EQ (classInfo.cardinality, Steinberg::PClassInfo::kManyInstances);
+
+        const Steinberg::FUID cid (classInfo.cid);
+        EXPECT_EQ (cid.getLong1(), 0xABCDEF01u) << e.category;
+        EXPECT_EQ (cid.getLong2(), e.classWord) << e.category;
+        EXPECT_EQ (cid.getLong3(), 0x536B7276u) << e.category; // 'Skrv'
+        EXPECT_EQ (cid.getLong4(), 0x536B5674u) << e.category; // 'SkVt'
+    }
+
+    factory2->release();
+    factory->release();
+    dlclose (handle);
+}
+
+TEST_F (HostedPlugin, ParametersInLayoutOrderThenBypass)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), (int) std::size (expectedParameters));
+
+    for (int index = 0; index < parameters.size(); ++index)
+    {
+        const auto& e = expectedParameters[index];
+        auto* parameter = parameters[index];
+
+        EXPECT_EQ (parameter->getName (100), e.name);
+        EXPECT_EQ (parameter->getLabel(), e.label) << e.name;
+        EXPECT_NEAR (parameter->getDefaultValue(), e.normalisedDefault, 1.0e-6f) << e.name;
+        EXPECT_NEAR (parameter->getValue(), e.normalisedDefault, 1.0e-6f) << e.name;
+        EXPECT_EQ (parameter->getNumSteps(), e.numSteps) << e.name;
+        EXPECT_TRUE (parameter->isAutomatable()) << e.name;
+    }
+
+    EXPECT_EQ (instance->getBypassParameter(), parameters.getLast());
+    EXPECT_EQ (parameters[0]->getCurrentValueAsText(), "8.0");
+    EXPECT_EQ (parameters[4]->getCurrentValueAsText(), "-4.0");
+}
+
+TEST_F (HostedPlugin, LayoutsMidiLatencyTailAndPrograms)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    using Set = juce::AudioChannelSet;
+    EXPECT_TRUE (instance->checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::stereo())));
+    EXPECT_TRUE (instance->checkBusesLayoutSupported (layoutOf (Set::mono(), Set::mono())));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layoutOf (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::mono())));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layoutOf (Set::create5point1(), Set::create5point1())));
+
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+    EXPECT_EQ (instance->getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE (instance->hasEditor());
+
+    // Without a program-change parameter the framework's host lists no programs, so ask the component's
+    // unit info directly: one list in the root unit holding one unnamed program.
+    struct ComponentFinder final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            component = static_cast<Steinberg::Vst::IComponent*> (client.getIComponentPtr());
+        }
+
+        Steinberg::Vst::IComponent* component = nullptr;
+    } finder;
+
+    instance->getExtensions (finder);
+    auto* component = finder.component;
+    ASSERT_NE (component, nullptr);
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (component->queryInterface (Steinberg::Vst::IUnitInfo_iid, reinterpret_cast<void**> (&units)),
+               Steinberg::kResultOk);
+
+    ASSERT_EQ (units->getUnitCount(), 1);
+    Steinberg::Vst::UnitInfo root {};
+    ASSERT_EQ (units->getUnitInfo (0, root), Steinberg::kResultOk);
+    EXPECT_EQ (root.id, Steinberg::Vst::kRootUnitId);
+
+    ASSERT_EQ (units->getProgramListCount(), 1);
+    Steinberg::Vst::ProgramListInfo list {};
+    ASSERT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultOk);
+    EXPECT_EQ (list.id, root.programListId);
+    EXPECT_EQ (list.programCount, 1);
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (list.name))),
+               "Factory Presets");
+
+    Steinberg::Vst::String128 programName {};
+    programName[0] = 'x';
+    ASSERT_EQ (units->getProgramName (list.id, 0, programName), Steinberg::kResultOk);
+    EXPECT_EQ (programName[0], 0);
+    units->release();
+}
+
+TEST_F (HostedPlugin, ProcessesAudioAtCommonRatesAndBlockSizes)
+{
+    constexpr int largestBlock = 4096;
+    const int blockSizes[] { 1, 2, 3, 17, 64, 127, 512, 1000, largestBlock };
+
+    for (const auto& layout : { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() })
+    {
+        for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
+        {
+            auto instance = createInstance (sampleRate, largestBlock);
+            ASSERT_NE (instance, nullptr);
+            ASSERT_TRUE (instance->setBusesLayout (layoutOf (layout, layout)));
+            instance->prepareToPlay (sampleRate, largestBlock);
+
+            const auto channels = layout.size();
+            juce::Random random (42);
+            juce::MidiBuffer midi;
+
+            for (const auto blockSize : blockSizes)
+            {
+                juce::AudioBuffer<float> buffer (channels, blockSize);
+                for (int channel = 0; channel < channels; ++channel)
+                    for (int sample = 0; sample < blockSize; ++sample)
+                        buffer.setSample (channel, sample, random.nextFloat() * 1.6f - 0.8f);
+
+                instance->processBlock (buffer, midi);
+
+                for (int channel = 0; channel < channels; ++channel)
+                    for (int sample = 0; sample < blockSize; ++sample)
+                        ASSERT_TRUE (std::isfinite (buffer.getSample (channel, sample)))
+                            << sampleRate << " Hz, block " << blockSize << ", channel " << channel;
+            }
+
+            instance->releaseResources();
+        }
+    }
+}
+
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+
+    if (argc < 2)
+    {
+        std::cerr << "usage: SkorvelHostTests <path to Skorvel VST.vst3>\n";
+        return 2;
+    }
+
+    bundlePath = argv[1];
+    juce::ScopedJuceInitialiser_GUI framework;
+    return RUN_ALL_TESTS();
+}

@@ -410,6 +410,14 @@ TEST_F (EditorTest, KnobsAreSetUpFromTheirParameters)
         EXPECT_TRUE (slider.isDoubleClickReturnEnabled());
         EXPECT_NEAR (slider.getDoubleClickReturnValue(), knob.defaultValue, 1e-4);
         EXPECT_NEAR (slider.getValue(), plainValue (processor, knob.id), 1e-4);
+
+        // The value box takes the look-and-feel's slider colours and shows the value with the suffix.
+        auto* box = valueBoxOf (slider);
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->findColour (juce::Label::textColourId).getARGB(), 0xfff7f5ebu);
+        EXPECT_EQ (box->findColour (juce::Label::backgroundColourId).getARGB(), 0xff123b78u);
+        EXPECT_TRUE (box->getText().endsWith (knob.suffix)) << box->getText();
+        EXPECT_FLOAT_EQ (box->getFont().getHeight(), 15.0f);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "engine/SkorvelVSTAudioProcessor.h"
+#include "editor/SkorvelVSTAudioProcessorEditor.h"
 
 SkorvelVSTAudioProcessor::SkorvelVSTAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -21,7 +22,7 @@ bool SkorvelVSTAudioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* SkorvelVSTAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new SkorvelVSTAudioProcessorEditor (*this);
 }
 
 bool SkorvelVSTAudioProcessor::hasEditor() const { return true; }

@@ -9,11 +9,13 @@ constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" read as a little-endia
 constexpr int stateHeaderBytes = 8;
 
 // A saved state holds about a dozen elements. The framework's parser, tree builder and destructors
-// recurse once per nesting level, so a cap on the number of tags keeps a hostile blob from exhausting
-// the stack of whichever thread restores it.
-constexpr int maxStateTags = 4096;
+// recurse once per nesting level (some 300 bytes of stack each), so a cap on the number of tags keeps
+// a hostile blob from exhausting even a 1 MB thread stack of whichever thread restores it.
+constexpr int maxStateTags = 1024;
 
+const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
+const juce::Identifier parameterType { "PARAM" };
 
 // The framework's reading of the blob's header and text, with a null pointer refused first.
 juce::String readStateText (const void* data, int sizeInBytes)
@@ -66,6 +68,27 @@ void dropUnusableValues (juce::ValueTree& state)
             child.setProperty (valueProperty, std::copysign (largestFloat, value), nullptr);
     }
 }
+
+// A parameter that the restored tree lacks keeps its present value. Left alone, the framework would
+// give it a child without a value, which sends it back to its default.
+void keepMissingParameters (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters,
+                            const juce::Array<juce::AudioProcessorParameter*>& all)
+{
+    juce::StringArray missing;
+
+    for (auto* parameter : all)
+        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter))
+            if (! state.getChildWithProperty (idProperty, withId->paramID).isValid())
+                missing.add (withId->paramID);
+
+    missing.sort (false);
+
+    for (const auto& id : missing)
+        state.appendChild (juce::ValueTree (parameterType,
+                                            { { idProperty, id },
+                                              { valueProperty, (double) parameters.getRawParameterValue (id)->load() } }),
+                           nullptr);
+}
 } // namespace
 
 void SkorvelVSTAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
@@ -90,5 +113,6 @@ void SkorvelVSTAudioProcessor::setStateInformation (const void* data, int sizeIn
 
     auto state = juce::ValueTree::fromXml (*xml);
     dropUnusableValues (state);
+    keepMissingParameters (state, parameters, getParameters());
     parameters.replaceState (state);
 }

@@ -79,6 +79,99 @@ float delayInSamples (double lfoPhase, float wobble, double sampleRate)
     return (float) ((sweep * ((double) wobble * wobbleDelaySpanSeconds) + minimumDelaySeconds) * sampleRate);
 }
 
+// std::round (halves away from zero) without the library call: below 2^23 a float's integer part
+// fits an int and its fraction is exact; from 2^23 on (and for NaN and infinities) it is its own
+// rounding. The sign is kept so that -0.3 still gives -0.
+float roundHalfAwayFromZero (float v)
+{
+    constexpr float firstIntegralOnly = 8388608.0f; // 2^23
+
+    if (! (std::abs (v) < firstIntegralOnly))
+        return v;
+
+    const auto truncated = (float) (int) v;
+    const auto rounded = std::abs (v - truncated) >= 0.5f ? truncated + std::copysign (1.0f, v) : truncated;
+    return std::copysign (rounded, v);
+}
+
+// The block is worked through in chunks, one stage at a time over the chunk; each sample still sees
+// exactly the operations of the chain in their order. Stages without a dependency between samples
+// (the saturator, the crush) then overlap freely, and the calls of one filter or delay line follow
+// each other instead of waiting on the whole chain of the previous sample.
+constexpr int chunkSamples = 64;
+
+struct ChunkValues
+{
+    std::array<SampleGains, chunkSamples> gains; // only the first is used while no smoother glides
+    std::array<float, chunkSamples> delay;
+    std::array<std::array<float, chunkSamples>, 2> noise; // draws per channel, taken in time order
+    bool settled = false;
+
+    const SampleGains& at (int i) const { return gains[settled ? 0 : (size_t) i]; }
+};
+
+struct Peaks
+{
+    float output = 0.0f;
+    float trash = 0.0f;
+};
+
+struct ChannelChain
+{
+    juce::dsp::IIR::Filter<float>& lowShelf;
+    juce::dsp::IIR::Filter<float>& midPeak;
+    juce::dsp::IIR::Filter<float>& highShelf;
+    SkorvelVSTAudioProcessor::WobbleDelayLine& delayLine;
+};
+
+void processChannelChunk (float* samples, int count, const ChunkValues& values,
+                          const std::array<float, chunkSamples>& noise, ChannelChain chain, Peaks& peaks)
+{
+    std::array<float, chunkSamples> y;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& gains = values.at (i);
+        const auto d0 = gains.g * samples[i];
+        y[(size_t) i] = ((std::tanh (d0 * gains.k) / gains.t - d0) * gains.s + d0) * gains.u;
+    }
+
+    for (auto* filter : { &chain.lowShelf, &chain.midPeak, &chain.highShelf })
+        for (int i = 0; i < count; ++i)
+            y[(size_t) i] = filter->processSample (y[(size_t) i]);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& gains = values.at (i);
+        auto& sample = y[(size_t) i];
+
+        if (gains.c > crushThreshold)
+            sample = roundHalfAwayFromZero (sample * gains.q) / gains.q;
+
+        if (gains.z > noiseThreshold)
+            sample += (noise[(size_t) i] * 2.0f - 1.0f) * gains.a;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& gains = values.at (i);
+        const auto x = samples[i];
+        const auto processed = y[(size_t) i];
+
+        chain.delayLine.pushSample (0, processed);
+        const auto e = chain.delayLine.popSample (0, values.delay[(size_t) i]);
+
+        const auto v = processed + (e - processed) * gains.w;
+        const auto p = gains.o * v;
+        const auto out = x + (p - x) * gains.m;
+        samples[i] = out;
+
+        // A NaN fails both comparisons and leaves a peak as it was.
+        peaks.output = std::abs (out) > peaks.output ? std::abs (out) : peaks.output;
+        peaks.trash = std::abs (p - x) > peaks.trash ? std::abs (p - x) : peaks.trash;
+    }
+}
+
 void updateMeter (std::atomic<float>& level, float blockPeak, float release)
 {
     const auto capped = std::min (blockPeak, meterCap);
@@ -156,13 +249,6 @@ void SkorvelVSTAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     auto* const* channelData = buffer.getArrayOfWritePointers();
     const auto lfoIncrement = lfoRadiansPerSecond / lastSampleRate;
 
-    // While no smoother glides, every per-sample value but the delay time is the same for the whole
-    // block, and a settled getNextValue would only return its target.
-    const auto settled = ! (smoothedBoost.isSmoothing() || smoothedDrive.isSmoothing()
-                            || smoothedSaturation.isSmoothing() || smoothedOutput.isSmoothing()
-                            || smoothedCrush.isSmoothing() || smoothedNoise.isSmoothing()
-                            || smoothedWobble.isSmoothing() || smoothedMix.isSmoothing());
-
     const auto nextGains = [this]
     {
         SmoothedValues v {};
@@ -177,67 +263,64 @@ void SkorvelVSTAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         return computeGains (v);
     };
 
+    // While no smoother glides, every per-sample value but the delay time is the same for the whole
+    // block, and a settled getNextValue would only return its target.
+    ChunkValues values;
+    values.settled = ! (smoothedBoost.isSmoothing() || smoothedDrive.isSmoothing()
+                        || smoothedSaturation.isSmoothing() || smoothedOutput.isSmoothing()
+                        || smoothedCrush.isSmoothing() || smoothedNoise.isSmoothing()
+                        || smoothedWobble.isSmoothing() || smoothedMix.isSmoothing());
+
     // Skipped for an empty block, which must not move the smoothers.
-    auto gains = settled && numSamples > 0 ? nextGains() : SampleGains {};
-    const auto fixedDelay = settled && gains.w == 0.0f; // the sine then drops out of the delay time
-    const auto settledDelay = fixedDelay ? delayInSamples (lfoPhase, gains.w, lastSampleRate) : 0.0f;
+    values.gains[0] = values.settled && numSamples > 0 ? nextGains() : SampleGains {};
 
-    auto outputBlockPeak = 0.0f;
-    auto trashBlockPeak = 0.0f;
+    // Without wobble the sine drops out of the delay time.
+    const auto fixedDelay = values.settled && values.gains[0].w == 0.0f;
+    const auto settledDelay = fixedDelay ? delayInSamples (lfoPhase, 0.0f, lastSampleRate) : 0.0f;
 
-    for (int i = 0; i < numSamples; ++i)
+    Peaks peaks;
+
+    for (int start = 0; start < numSamples; start += chunkSamples)
     {
-        if (! settled)
-            gains = nextGains();
+        const auto count = juce::jmin (chunkSamples, numSamples - start);
 
-        const auto delay = fixedDelay ? settledDelay : delayInSamples (lfoPhase, gains.w, lastSampleRate);
-
-        for (int channel = 0; channel < numChannels; ++channel)
+        // Everything that depends only on the sample, in time order: smoother steps, delay time,
+        // noise draws (channel 0 before channel 1) and the LFO.
+        for (int i = 0; i < count; ++i)
         {
-            const auto ch = (size_t) channel;
-            auto& sample = channelData[channel][i];
-            const auto x = sample;
+            const auto index = (size_t) i;
 
-            const auto d0 = gains.g * x;
-            auto y = ((std::tanh (d0 * gains.k) / gains.t - d0) * gains.s + d0) * gains.u;
+            if (! values.settled)
+                values.gains[index] = nextGains();
 
-            y = highShelf[ch].processSample (midPeak[ch].processSample (lowShelf[ch].processSample (y)));
-
-            if (gains.c > crushThreshold)
-                y = std::round (y * gains.q) / gains.q;
+            const auto& gains = values.at (i);
+            values.delay[index] = fixedDelay ? settledDelay : delayInSamples (lfoPhase, gains.w, lastSampleRate);
 
             if (gains.z > noiseThreshold)
-                y += (noiseRandom.nextFloat() * 2.0f - 1.0f) * gains.a;
+                for (size_t ch = 0; ch < (size_t) numChannels; ++ch)
+                    values.noise[ch][index] = noiseRandom.nextFloat();
 
-            wobbleDelay[ch].pushSample (0, y);
-            const auto e = wobbleDelay[ch].popSample (0, delay);
+            lfoPhase += lfoIncrement;
 
-            const auto v = y + (e - y) * gains.w;
-            const auto p = gains.o * v;
-            const auto out = x + (p - x) * gains.m;
-            sample = out;
-
-            outputBlockPeak = std::abs (out) > outputBlockPeak ? std::abs (out) : outputBlockPeak;
-            trashBlockPeak = std::abs (p - x) > trashBlockPeak ? std::abs (p - x) : trashBlockPeak;
+            if (lfoPhase >= twoPi)
+                lfoPhase -= twoPi;
         }
 
-        lfoPhase += lfoIncrement;
-
-        if (lfoPhase >= twoPi)
-            lfoPhase -= twoPi;
+        for (size_t ch = 0; ch < (size_t) numChannels; ++ch)
+            processChannelChunk (channelData[ch] + start, count, values, values.noise[ch],
+                                 { lowShelf[ch], midPeak[ch], highShelf[ch], wobbleDelay[ch] }, peaks);
     }
 
-    // A non-finite input leaves non-finite values in the filter and delay memories, which would
-    // otherwise keep the channel silent-or-NaN for good. Such a state always shows in the block's last
-    // output sample, so one test per block finds it; the memories are cleared as a preparation would.
+    // A non-finite input leaves non-finite values in the filter and delay memories, which would keep
+    // the channel's output non-finite for good. Such a memory always shows in the block's last output
+    // sample, so one test per block finds it; the memories are then cleared as a preparation would.
     if (numSamples > 0)
     {
-        for (int channel = 0; channel < numChannels; ++channel)
+        for (size_t ch = 0; ch < (size_t) numChannels; ++ch)
         {
-            if (std::isfinite (channelData[channel][numSamples - 1]))
+            if (std::isfinite (channelData[ch][numSamples - 1]))
                 continue;
 
-            const auto ch = (size_t) channel;
             lowShelf[ch].reset();
             midPeak[ch].reset();
             highShelf[ch].reset();
@@ -245,6 +328,6 @@ void SkorvelVSTAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         }
     }
 
-    updateMeter (outputPeak, outputBlockPeak, outputMeterRelease);
-    updateMeter (trashPeak, trashBlockPeak, trashMeterRelease);
+    updateMeter (outputPeak, peaks.output, outputMeterRelease);
+    updateMeter (trashPeak, peaks.trash, trashMeterRelease);
 }

@@ -383,3 +383,134 @@ TEST_F (SignalChainTest, SettledBlocksGiveTheSameBitsAsPerSampleSmoothing)
     EXPECT_EQ (processor.noiseRandom.getSeed(), perSample.noiseRandom.getSeed());
     EXPECT_EQ (processor.lfoPhase, perSample.lfoPhase);
 }
+
+namespace
+{
+// The chain written sample by sample, straight from its description, with its own filters, delay
+// lines and smoothers. The processor works in chunks and stages, so this catches any reordering.
+struct ReferenceChain
+{
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+
+    juce::SmoothedValue<float> drive, boost, saturation, output, crush, noise, wobble, mix;
+    std::array<std::array<juce::dsp::IIR::Filter<float>, 3>, 2> filters;
+    std::array<SkorvelVSTAudioProcessor::WobbleDelayLine, 2> delays;
+    juce::Random random;
+    double phase = 0.0;
+    double rate = 0.0;
+
+    ReferenceChain (const SkorvelVSTAudioProcessor& p, double sampleRate, juce::Random noiseSource)
+        : random (noiseSource), rate (sampleRate)
+    {
+        for (auto* s : { &drive, &boost, &saturation, &output, &crush, &noise, &mix })
+            s->reset (sampleRate, 0.02);
+        wobble.reset (sampleRate, 0.05);
+        setTargets (p, true);
+
+        const auto gain = [&] (const char* id) { return juce::Decibels::decibelsToGain (rawValue (p, id)); };
+        const std::array<Coefficients::Ptr, 3> bands { Coefficients::makeLowShelf (sampleRate, 120.0f, 0.707f, gain ("bass")),
+                                                       Coefficients::makePeakFilter (sampleRate, 850.0f, 0.8f, gain ("mid")),
+                                                       Coefficients::makeHighShelf (sampleRate, 4200.0f, 0.707f, gain ("treble")) };
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            for (size_t b = 0; b < 3; ++b)
+            {
+                filters[ch][b].coefficients = bands[b];
+                filters[ch][b].reset();
+            }
+
+            delays[ch].setMaximumDelayInSamples ((int) (sampleRate * 0.012));
+            delays[ch].prepare ({ sampleRate, 512, 1 });
+        }
+    }
+
+    void setTargets (const SkorvelVSTAudioProcessor& p, bool jump)
+    {
+        const std::pair<juce::SmoothedValue<float>*, float> targets[] {
+            { &drive, rawValue (p, "drive") }, { &boost, rawValue (p, "highGain") > 0.5f ? 12.0f : 0.0f },
+            { &saturation, rawValue (p, "saturation") }, { &output, rawValue (p, "output") },
+            { &crush, rawValue (p, "crush") }, { &noise, rawValue (p, "noise") },
+            { &wobble, rawValue (p, "wobble") }, { &mix, rawValue (p, "mix") }
+        };
+
+        for (const auto& [smoother, value] : targets)
+            jump ? smoother->setCurrentAndTargetValue (value) : smoother->setTargetValue (value);
+    }
+
+    void process (const SkorvelVSTAudioProcessor& p, juce::AudioBuffer<float>& buffer)
+    {
+        setTargets (p, false);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto bo = boost.getNextValue(), dr = drive.getNextValue(), sa = saturation.getNextValue(),
+                       ou = output.getNextValue(), cr = crush.getNextValue(), no = noise.getNextValue(),
+                       wo = wobble.getNextValue(), mi = mix.getNextValue();
+            const auto g = juce::Decibels::decibelsToGain (dr + bo);
+            const auto s = sa * 0.01f, o = juce::Decibels::decibelsToGain (ou), c = cr * 0.01f, z = no * 0.01f,
+                       w = wo * 0.01f, m = mi * 0.01f;
+            const auto k = s * 9.0f + 1.0f, t = std::tanh (k), u = 1.0f / std::sqrt (g);
+            const auto d = (float) (((std::sin (phase) * 0.5 + 0.5) * ((double) w * 0.005) + 0.001) * rate);
+            const auto a = z > 0.0001f ? juce::Decibels::decibelsToGain (z * 48.0f - 72.0f) * z : 0.0f;
+            const auto q = std::exp2 (15.0f - c * 14.0f);
+
+            for (size_t ch = 0; ch < 2; ++ch)
+            {
+                const auto x = buffer.getSample ((int) ch, i);
+                const auto d0 = g * x;
+                auto y = ((std::tanh (d0 * k) / t - d0) * s + d0) * u;
+
+                for (auto& f : filters[ch])
+                    y = f.processSample (y);
+
+                if (c > 0.001f)
+                    y = std::round (y * q) / q;
+
+                if (z > 0.0001f)
+                    y = y + (random.nextFloat() * 2.0f - 1.0f) * a;
+
+                delays[ch].pushSample (0, y);
+                const auto e = delays[ch].popSample (0, d);
+                const auto p2 = o * (y + (e - y) * w);
+                buffer.setSample ((int) ch, i, x + (p2 - x) * m);
+            }
+
+            phase += 3.8955748904513436 / rate;
+            if (phase >= 6.283185307179586)
+                phase -= 6.283185307179586;
+        }
+    }
+};
+} // namespace
+
+TEST_F (SignalChainTest, ChunkedChainMatchesTheSampleBySampleChainBitForBit)
+{
+    for (const auto& [id, value] : { std::pair { "crush", 30.0f }, { "noise", 20.0f }, { "wobble", 60.0f },
+                                     { "mix", 80.0f }, { "saturation", 90.0f } })
+        setParameter (processor, id, value);
+
+    prepare();
+    ReferenceChain reference (processor, rate48k, processor.noiseRandom);
+
+    // Blocks that end inside a chunk, settled blocks, and glides begun between blocks.
+    for (int block = 0; block < 40; ++block)
+    {
+        if (block == 5)
+            setParameter (processor, "drive", 20.0f);
+        if (block == 9)
+            setParameter (processor, "wobble", 10.0f);
+        if (block == 20)
+            setParameter (processor, "highGain", 1.0f);
+
+        juce::AudioBuffer<float> buffer (2, 100 + block);
+        fillSine (buffer, rate48k, 330.0, 0.7f, block * 200);
+        auto expected = buffer;
+
+        process (processor, buffer);
+        reference.process (processor, expected);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_EQ (buffer.getSample (ch, i), expected.getSample (ch, i)) << "block " << block << " " << ch << ":" << i;
+    }
+}

@@ -108,6 +108,11 @@ struct ChunkValues
     bool settled = false;
 
     const SampleGains& at (int i) const { return gains[settled ? 0 : (size_t) i]; }
+
+    // The same with the choice made at compile time, which lets the compiler keep settled values in
+    // registers and vectorise the loops without calls.
+    template <bool isSettled>
+    const SampleGains& at (int i) const { return gains[isSettled ? 0 : (size_t) i]; }
 };
 
 struct Peaks
@@ -124,6 +129,7 @@ struct ChannelChain
     SkorvelVSTAudioProcessor::WobbleDelayLine& delayLine;
 };
 
+template <bool settled>
 void processChannelChunk (float* samples, int count, const ChunkValues& values,
                           const std::array<float, chunkSamples>& noise, ChannelChain chain, Peaks& peaks)
 {
@@ -131,9 +137,15 @@ void processChannelChunk (float* samples, int count, const ChunkValues& values,
 
     for (int i = 0; i < count; ++i)
     {
-        const auto& gains = values.at (i);
+        const auto& gains = values.at<settled> (i);
+        y[(size_t) i] = std::tanh (gains.g * samples[i] * gains.k);
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& gains = values.at<settled> (i);
         const auto d0 = gains.g * samples[i];
-        y[(size_t) i] = ((std::tanh (d0 * gains.k) / gains.t - d0) * gains.s + d0) * gains.u;
+        y[(size_t) i] = ((y[(size_t) i] / gains.t - d0) * gains.s + d0) * gains.u;
     }
 
     for (auto* filter : { &chain.lowShelf, &chain.midPeak, &chain.highShelf })
@@ -142,7 +154,7 @@ void processChannelChunk (float* samples, int count, const ChunkValues& values,
 
     for (int i = 0; i < count; ++i)
     {
-        const auto& gains = values.at (i);
+        const auto& gains = values.at<settled> (i);
         auto& sample = y[(size_t) i];
 
         if (gains.c > crushThreshold)
@@ -152,24 +164,34 @@ void processChannelChunk (float* samples, int count, const ChunkValues& values,
             sample += (noise[(size_t) i] * 2.0f - 1.0f) * gains.a;
     }
 
+    std::array<float, chunkSamples> delayed;
+
     for (int i = 0; i < count; ++i)
     {
-        const auto& gains = values.at (i);
+        chain.delayLine.pushSample (0, y[(size_t) i]);
+        delayed[(size_t) i] = chain.delayLine.popSample (0, values.delay[(size_t) i]);
+    }
+
+    auto outputPeak = peaks.output;
+    auto trashPeak = peaks.trash;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& gains = values.at<settled> (i);
         const auto x = samples[i];
         const auto processed = y[(size_t) i];
 
-        chain.delayLine.pushSample (0, processed);
-        const auto e = chain.delayLine.popSample (0, values.delay[(size_t) i]);
-
-        const auto v = processed + (e - processed) * gains.w;
+        const auto v = processed + (delayed[(size_t) i] - processed) * gains.w;
         const auto p = gains.o * v;
         const auto out = x + (p - x) * gains.m;
         samples[i] = out;
 
         // A NaN fails both comparisons and leaves a peak as it was.
-        peaks.output = std::abs (out) > peaks.output ? std::abs (out) : peaks.output;
-        peaks.trash = std::abs (p - x) > peaks.trash ? std::abs (p - x) : peaks.trash;
+        outputPeak = std::abs (out) > outputPeak ? std::abs (out) : outputPeak;
+        trashPeak = std::abs (p - x) > trashPeak ? std::abs (p - x) : trashPeak;
     }
+
+    peaks = { outputPeak, trashPeak };
 }
 
 void updateMeter (std::atomic<float>& level, float blockPeak, float release)
@@ -307,8 +329,15 @@ void SkorvelVSTAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         }
 
         for (size_t ch = 0; ch < (size_t) numChannels; ++ch)
-            processChannelChunk (channelData[ch] + start, count, values, values.noise[ch],
-                                 { lowShelf[ch], midPeak[ch], highShelf[ch], wobbleDelay[ch] }, peaks);
+        {
+            const ChannelChain chain { lowShelf[ch], midPeak[ch], highShelf[ch], wobbleDelay[ch] };
+            auto* samples = channelData[ch] + start;
+
+            if (values.settled)
+                processChannelChunk<true> (samples, count, values, values.noise[ch], chain, peaks);
+            else
+                processChannelChunk<false> (samples, count, values, values.noise[ch], chain, peaks);
+        }
     }
 
     // A non-finite input leaves non-finite values in the filter and delay memories, which would keep

@@ -285,6 +285,14 @@ TEST_F (SignalChainTest, EmptyBlockTakesTargetsButOnlyReleasesTheMeters)
     EXPECT_EQ (processor.lfoPhase, phase);
     EXPECT_EQ (processor.smoothedDrive.getCurrentValue(), driveBefore);
     EXPECT_FLOAT_EQ (processor.smoothedDrive.getTargetValue(), 20.0f);
+
+    // Samples without channels still move the smoothers and the LFO, one step per sample.
+    juce::AudioBuffer<float> noChannels (0, 96);
+    process (processor, noChannels);
+
+    EXPECT_NEAR (processor.lfoPhase, phase + 96 * juce::MathConstants<double>::twoPi * 0.62 / rate48k, 1.0e-12);
+    EXPECT_NEAR (processor.smoothedDrive.getCurrentValue(), 8.0f + 12.0f * 96.0f / 960.0f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (processor.outputPeak.load(), 0.6f * 0.88f * 0.88f);
 }
 
 TEST_F (SignalChainTest, MetersAttackAtOnceCapAndRelease)

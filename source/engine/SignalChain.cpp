@@ -105,14 +105,8 @@ struct ChunkValues
     std::array<SampleGains, chunkSamples> gains; // only the first is used while no smoother glides
     std::array<float, chunkSamples> delay;
     std::array<std::array<float, chunkSamples>, 2> noise; // draws per channel, taken in time order
-    bool settled = false;
 
-    const SampleGains& at (int i) const { return gains[settled ? 0 : (size_t) i]; }
-
-    // The same with the choice made at compile time, which lets the compiler keep settled values in
-    // registers and vectorise the loops without calls.
-    template <bool isSettled>
-    const SampleGains& at (int i) const { return gains[isSettled ? 0 : (size_t) i]; }
+    const SampleGains& at (bool settled, int i) const { return gains[settled ? 0 : (size_t) i]; }
 };
 
 struct Peaks
@@ -129,6 +123,8 @@ struct ChannelChain
     SkorvelVSTAudioProcessor::WobbleDelayLine& delayLine;
 };
 
+// Settled is a compile-time choice here, so that the compiler keeps settled values in registers and
+// vectorises the loops without calls.
 template <bool settled>
 void processChannelChunk (float* samples, int count, const ChunkValues& values,
                           const std::array<float, chunkSamples>& noise, ChannelChain chain, Peaks& peaks)
@@ -137,13 +133,13 @@ void processChannelChunk (float* samples, int count, const ChunkValues& values,
 
     for (int i = 0; i < count; ++i)
     {
-        const auto& gains = values.at<settled> (i);
+        const auto& gains = values.at (settled, i);
         y[(size_t) i] = std::tanh (gains.g * samples[i] * gains.k);
     }
 
     for (int i = 0; i < count; ++i)
     {
-        const auto& gains = values.at<settled> (i);
+        const auto& gains = values.at (settled, i);
         const auto d0 = gains.g * samples[i];
         y[(size_t) i] = ((y[(size_t) i] / gains.t - d0) * gains.s + d0) * gains.u;
     }
@@ -154,7 +150,7 @@ void processChannelChunk (float* samples, int count, const ChunkValues& values,
 
     for (int i = 0; i < count; ++i)
     {
-        const auto& gains = values.at<settled> (i);
+        const auto& gains = values.at (settled, i);
         auto& sample = y[(size_t) i];
 
         if (gains.c > crushThreshold)
@@ -177,7 +173,7 @@ void processChannelChunk (float* samples, int count, const ChunkValues& values,
 
     for (int i = 0; i < count; ++i)
     {
-        const auto& gains = values.at<settled> (i);
+        const auto& gains = values.at (settled, i);
         const auto x = samples[i];
         const auto processed = y[(size_t) i];
 
@@ -287,17 +283,18 @@ void SkorvelVSTAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     // While no smoother glides, every per-sample value but the delay time is the same for the whole
     // block, and a settled getNextValue would only return its target.
+    const auto settled = ! (smoothedBoost.isSmoothing() || smoothedDrive.isSmoothing()
+                            || smoothedSaturation.isSmoothing() || smoothedOutput.isSmoothing()
+                            || smoothedCrush.isSmoothing() || smoothedNoise.isSmoothing()
+                            || smoothedWobble.isSmoothing() || smoothedMix.isSmoothing());
+
     ChunkValues values;
-    values.settled = ! (smoothedBoost.isSmoothing() || smoothedDrive.isSmoothing()
-                        || smoothedSaturation.isSmoothing() || smoothedOutput.isSmoothing()
-                        || smoothedCrush.isSmoothing() || smoothedNoise.isSmoothing()
-                        || smoothedWobble.isSmoothing() || smoothedMix.isSmoothing());
 
     // Skipped for an empty block, which must not move the smoothers.
-    values.gains[0] = values.settled && numSamples > 0 ? nextGains() : SampleGains {};
+    values.gains[0] = settled && numSamples > 0 ? nextGains() : SampleGains {};
 
     // Without wobble the sine drops out of the delay time.
-    const auto fixedDelay = values.settled && values.gains[0].w == 0.0f;
+    const auto fixedDelay = settled && values.gains[0].w == 0.0f;
     const auto settledDelay = fixedDelay ? delayInSamples (lfoPhase, 0.0f, lastSampleRate) : 0.0f;
 
     Peaks peaks;
@@ -312,10 +309,10 @@ void SkorvelVSTAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         {
             const auto index = (size_t) i;
 
-            if (! values.settled)
+            if (! settled)
                 values.gains[index] = nextGains();
 
-            const auto& gains = values.at (i);
+            const auto& gains = values.at (settled, i);
             values.delay[index] = fixedDelay ? settledDelay : delayInSamples (lfoPhase, gains.w, lastSampleRate);
 
             if (gains.z > noiseThreshold)
@@ -333,7 +330,7 @@ void SkorvelVSTAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
             const ChannelChain chain { lowShelf[ch], midPeak[ch], highShelf[ch], wobbleDelay[ch] };
             auto* samples = channelData[ch] + start;
 
-            if (values.settled)
+            if (settled)
                 processChannelChunk<true> (samples, count, values, values.noise[ch], chain, peaks);
             else
                 processChannelChunk<false> (samples, count, values, values.noise[ch], chain, peaks);

@@ -1,5 +1,7 @@
 #include "EngineTestHelpers.h"
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 using namespace engine_test;

@@ -1,6 +1,7 @@
 #include "EngineTestHelpers.h"
 
 #include <limits>
+#include <optional>
 
 using namespace engine_test;
 

@@ -116,7 +116,9 @@ void floorKernel (benchmark::State& state)
 
     const auto input = makeNoise();
     juce::AudioBuffer<float> buffer (2, blockSize);
-    auto drive = 3.0f;
+    // The saturator's argument scale with every stage active (drive gain 10 times curve factor 6.85):
+    // the cost of tanh depends on where its argument falls.
+    auto drive = 68.5f;
     benchmark::DoNotOptimize (drive);
 
     for (auto _ : state)

@@ -79,19 +79,29 @@ float delayInSamples (double lfoPhase, float wobble, double sampleRate)
     return (float) ((sweep * ((double) wobble * wobbleDelaySpanSeconds) + minimumDelaySeconds) * sampleRate);
 }
 
-// std::round (halves away from zero) without the library call: below 2^23 a float's integer part
-// fits an int and its fraction is exact; from 2^23 on (and for NaN and infinities) it is its own
-// rounding. The sign is kept so that -0.3 still gives -0.
+// std::round (halves away from zero) without the library call and without branches, so that loops
+// over it vectorise. Below 2^23 a float's integer part fits an int and its fraction is exact; from
+// 2^23 on (and for NaN and infinities) a float is its own rounding. The sign is kept so that -0.3
+// still gives -0.
 float roundHalfAwayFromZero (float v)
 {
     constexpr float firstIntegralOnly = 8388608.0f; // 2^23
 
-    if (! (std::abs (v) < firstIntegralOnly))
-        return v;
+    const auto hasFraction = std::abs (v) < firstIntegralOnly;
+    const auto bounded = hasFraction ? v : 0.0f;
+    const auto truncated = (float) (int) bounded;
+    const auto away = std::abs (bounded - truncated) >= 0.5f ? std::copysign (1.0f, bounded) : 0.0f;
+    return hasFraction ? std::copysign (truncated + away, v) : v;
+}
 
-    const auto truncated = (float) (int) v;
-    const auto rounded = std::abs (v - truncated) >= 0.5f ? truncated + std::copysign (1.0f, v) : truncated;
-    return std::copysign (rounded, v);
+float crushed (float y, const SampleGains& gains)
+{
+    return roundHalfAwayFromZero (y * gains.q) / gains.q;
+}
+
+float withNoise (float y, float draw, const SampleGains& gains)
+{
+    return y + (draw * 2.0f - 1.0f) * gains.a;
 }
 
 // The block is worked through in chunks, one stage at a time over the chunk; each sample still sees
@@ -148,16 +158,32 @@ void processChannelChunk (float* samples, int count, const ChunkValues& values,
         for (int i = 0; i < count; ++i)
             y[(size_t) i] = filter->processSample (y[(size_t) i]);
 
-    for (int i = 0; i < count; ++i)
+    if (settled)
     {
-        const auto& gains = values.at (settled, i);
-        auto& sample = y[(size_t) i];
+        // The stage switches hold for the whole chunk: loops without branches.
+        const auto& gains = values.gains[0];
 
         if (gains.c > crushThreshold)
-            sample = roundHalfAwayFromZero (sample * gains.q) / gains.q;
+            for (int i = 0; i < count; ++i)
+                y[(size_t) i] = crushed (y[(size_t) i], gains);
 
         if (gains.z > noiseThreshold)
-            sample += (noise[(size_t) i] * 2.0f - 1.0f) * gains.a;
+            for (int i = 0; i < count; ++i)
+                y[(size_t) i] = withNoise (y[(size_t) i], noise[(size_t) i], gains);
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const auto& gains = values.gains[(size_t) i];
+            auto& sample = y[(size_t) i];
+
+            if (gains.c > crushThreshold)
+                sample = crushed (sample, gains);
+
+            if (gains.z > noiseThreshold)
+                sample = withNoise (sample, noise[(size_t) i], gains);
+        }
     }
 
     std::array<float, chunkSamples> delayed;

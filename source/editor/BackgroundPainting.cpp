@@ -54,7 +54,7 @@ void drawScrew (juce::Graphics& g, juce::Point<float> centre, float s)
 }
 }
 
-void SkorvelVSTAudioProcessorEditor::paint (juce::Graphics& g)
+void SkorvelVSTAudioProcessorEditor::paintFaceplate (juce::Graphics& g)
 {
     using namespace FaceplateColours;
 
@@ -109,7 +109,35 @@ void SkorvelVSTAudioProcessorEditor::paint (juce::Graphics& g)
     g.setColour (knobBlue.withAlpha (0.28f));
     for (const auto& panel : panels)
         g.drawRoundedRectangle (panel * s, 8.0f * s, 1.2f * s);
+}
 
+// Everything up to the gauge depends only on the editor's size, so paint draws it from an image made
+// once per size (and display scale) instead of redrawing the illustration, gradients and grain 30 times
+// a second. The image is drawn pixel for pixel, so the picture is the same as painting it directly.
+void SkorvelVSTAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    using namespace FaceplateColours;
+
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto imageWidth = juce::roundToInt ((float) getWidth() * pixelScale);
+    const auto imageHeight = juce::roundToInt ((float) getHeight() * pixelScale);
+
+    if (imageWidth <= 0 || imageHeight <= 0)
+        return;
+
+    if (faceplateImage.getWidth() != imageWidth || faceplateImage.getHeight() != imageHeight)
+    {
+        // Opaque: the faceplate's first step covers every pixel.
+        faceplateImage = juce::Image (juce::Image::RGB, imageWidth, imageHeight, false);
+        juce::Graphics faceplateGraphics (faceplateImage);
+        faceplateGraphics.addTransform (juce::AffineTransform::scale (pixelScale));
+        paintFaceplate (faceplateGraphics);
+    }
+
+    g.setColour (navy); // an image is drawn with the current colour's opacity
+    g.drawImageTransformed (faceplateImage, juce::AffineTransform::scale (1.0f / pixelScale));
+
+    const auto s = (float) getWidth() / designWidth;
     drawTrashMeter (g, gaugeArea * s);
 
     const auto on = highGainToggle.getToggleState();

@@ -52,6 +52,40 @@ void drawScrew (juce::Graphics& g, juce::Point<float> centre, float s)
     g.setColour (juce::Colours::white.withAlpha (0.65f));
     g.drawLine (centre.x - 2.4f * s, centre.y - 2.4f * s, centre.x - 0.5f * s, centre.y - 0.5f * s, 0.8f * s);
 }
+
+// The lamp glows from its own level: the trash level lifted by a base that the input boost raises.
+void drawOverloadLamp (juce::Graphics& g, float s, bool on, float trashLevel)
+{
+    using namespace FaceplateColours;
+
+    const auto level = juce::jlimit (0.0f, 1.0f, trashLevel * lampTrashWeight + (on ? lampOnLevel : lampOffLevel));
+    const auto lampColour = on ? warningRed.interpolatedWith (cyan, 0.35f)
+                               : juce::Colour (0xff3b5880).interpolatedWith (cyan, trashLevel);
+    const auto lamp = juce::Rectangle<float> (lampDiameter * s, lampDiameter * s).withCentre (lampCentre * s);
+
+    g.setColour (juce::Colour (0xff040d1a));
+    g.fillEllipse (lamp.expanded (2.5f * s));
+    g.setColour (juce::Colour (0xff324d73));
+    g.drawEllipse (lamp.expanded (2.5f * s), 1.2f * s);
+
+    if (level > lampGlowAbove)
+    {
+        g.setColour (lampColour.withAlpha (level * 0.45f));
+        g.fillEllipse (lamp.expanded (12.0f * s * level));
+    }
+
+    // The white highlight sits up and left of the centre; the gradient reaches past the rim,
+    // so even the lamp's edge is a mix of white and the lamp colour.
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.9f), 247.0f * s, 495.0f * s, lampColour,
+                                             lamp.getRight(), lamp.getBottom(), true));
+    g.fillEllipse (lamp);
+    g.setColour (juce::Colour (0xff0b1e38));
+    g.drawEllipse (lamp, s);
+
+    g.setFont (juce::Font (juce::FontOptions (7.5f * s, juce::Font::bold)));
+    g.setColour (navy.withAlpha (on ? 0.95f : 0.6f));
+    drawScaledText (g, "OVERLOAD", { 200.0f, 514.0f, 100.0f, 11.0f }, s, juce::Justification::centred);
+}
 }
 
 void SkorvelVSTAudioProcessorEditor::paintFaceplate (juce::Graphics& g)
@@ -111,9 +145,10 @@ void SkorvelVSTAudioProcessorEditor::paintFaceplate (juce::Graphics& g)
         g.drawRoundedRectangle (panel * s, 8.0f * s, 1.2f * s);
 }
 
-// Everything up to the gauge depends only on the editor's size, so paint draws it from an image made
-// once per size (and display scale) instead of redrawing the illustration, gradients and grain 30 times
-// a second. The image is drawn pixel for pixel, so the picture is the same as painting it directly.
+// Everything up to the gauge depends only on the editor's size (the grain is seeded, so it does too),
+// so paint draws it from an image made once per size and display scale instead of redrawing the
+// illustration, gradients and grain 30 times a second. The image is drawn pixel for pixel, so the
+// picture is the same as painting those steps directly.
 void SkorvelVSTAudioProcessorEditor::paint (juce::Graphics& g)
 {
     using namespace FaceplateColours;
@@ -140,34 +175,7 @@ void SkorvelVSTAudioProcessorEditor::paint (juce::Graphics& g)
     const auto s = (float) getWidth() / designWidth;
     drawTrashMeter (g, gaugeArea * s);
 
-    const auto on = highGainToggle.getToggleState();
-    const auto level = juce::jlimit (0.0f, 1.0f, displayTrash * lampTrashWeight + (on ? lampOnLevel : lampOffLevel));
-    const auto lampColour = on ? warningRed.interpolatedWith (cyan, 0.35f)
-                               : juce::Colour (0xff3b5880).interpolatedWith (cyan, displayTrash);
-    const auto lamp = juce::Rectangle<float> (lampDiameter * s, lampDiameter * s).withCentre (lampCentre * s);
-
-    g.setColour (juce::Colour (0xff040d1a));
-    g.fillEllipse (lamp.expanded (2.5f * s));
-    g.setColour (juce::Colour (0xff324d73));
-    g.drawEllipse (lamp.expanded (2.5f * s), 1.2f * s);
-
-    if (level > lampGlowAbove)
-    {
-        g.setColour (lampColour.withAlpha (level * 0.45f));
-        g.fillEllipse (lamp.expanded (12.0f * s * level));
-    }
-
-    // The white highlight sits up and left of the centre; the gradient reaches past the rim,
-    // so even the lamp's edge is a mix of white and the lamp colour.
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.9f), 247.0f * s, 495.0f * s, lampColour,
-                                             lamp.getRight(), lamp.getBottom(), true));
-    g.fillEllipse (lamp);
-    g.setColour (juce::Colour (0xff0b1e38));
-    g.drawEllipse (lamp, s);
-
-    g.setFont (juce::Font (juce::FontOptions (7.5f * s, juce::Font::bold)));
-    g.setColour (navy.withAlpha (on ? 0.95f : 0.6f));
-    drawScaledText (g, "OVERLOAD", { 200.0f, 514.0f, 100.0f, 11.0f }, s, juce::Justification::centred);
+    drawOverloadLamp (g, s, highGainToggle.getToggleState(), displayTrash);
 
     g.setFont (juce::Font (juce::FontOptions (7.0f * s, juce::Font::plain)));
     g.setColour (navy.withAlpha (0.32f));

@@ -8,6 +8,9 @@ program="$1"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 settings="$home/.config/Skorvel VST.settings"
+# In a sanitizer build: the X11 and sound libraries that the framework loads and unloads at run time
+# leave allocations that cannot be traced to this program, so leaks are not counted here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 failures=0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -17,7 +20,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 run_screenshot() {
   (cd "${2:-$home}" && HOME="$home" SKORVEL_VST_SCREENSHOT="$1" timeout 60 "$program" >"$home/out.log" 2>&1)
   local status=$?
-  [[ $status -eq 124 ]] && { fail "the program did not quit (variable '$1')"; cat "$home/out.log"; }
+  if [[ $status -eq 124 ]]; then
+    fail "the program did not quit (variable '$1')"
+  elif [[ $status -ne 0 ]]; then
+    fail "the program ended with status $status (variable '$1')"; cat "$home/out.log"
+  fi
 }
 
 # Big-endian 32-bit integer at byte offset $2 of file $1.

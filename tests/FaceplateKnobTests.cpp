@@ -55,8 +55,11 @@ void ignoreXErrors()
 {
     using ErrorHandler = int (*) (void*, void*);
     if (auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+    {
         if (auto* setHandler = reinterpret_cast<ErrorHandler (*) (ErrorHandler)> (dlsym (xlib, "XSetErrorHandler")))
             setHandler ([] (void*, void*) { return 0; });
+        dlclose (xlib);
+    }
 }
 
 std::vector<juce::Point<float>> pathPoints (const juce::Path& path)

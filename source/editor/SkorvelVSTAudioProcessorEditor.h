@@ -13,6 +13,7 @@ public:
     ~SkorvelVSTAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
+    void paintFaceplate (juce::Graphics& g);
     void resized() override;
 
     void timerCallback() override;
@@ -30,6 +31,7 @@ public:
     SkorvelLookAndFeel lnf;
     juce::TooltipWindow tooltipWindow;
     juce::Image grainOverlay;
+    juce::Image faceplateImage;
 
     juce::ImageComponent logo;
     juce::ComboBox presetBox;

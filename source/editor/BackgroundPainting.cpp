@@ -5,7 +5,6 @@
 
 namespace
 {
-constexpr float designWidth = 500.0f;
 constexpr float frameInset = 9.0f;
 constexpr float frameCornerSize = 12.0f;
 constexpr float lampDiameter = 24.0f;
@@ -94,7 +93,7 @@ void SkorvelVSTAudioProcessorEditor::paintFaceplate (juce::Graphics& g)
 
     const auto width = (float) getWidth();
     const auto height = (float) getHeight();
-    const auto s = width / designWidth;
+    const auto s = width / designWidthUnits;
     const auto frame = getLocalBounds().toFloat().reduced (frameInset * s);
     const auto frameCorner = frameCornerSize * s;
 
@@ -172,7 +171,7 @@ void SkorvelVSTAudioProcessorEditor::paint (juce::Graphics& g)
     g.setColour (navy); // an image is drawn with the current colour's opacity
     g.drawImageTransformed (faceplateImage, juce::AffineTransform::scale (1.0f / pixelScale));
 
-    const auto s = (float) getWidth() / designWidth;
+    const auto s = (float) getWidth() / designWidthUnits;
     drawTrashMeter (g, gaugeArea * s);
 
     drawOverloadLamp (g, s, highGainToggle.getToggleState(), displayTrash);

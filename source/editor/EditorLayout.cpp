@@ -1,11 +1,10 @@
+#include "editor/FaceplateColours.h"
 #include "editor/SkorvelVSTAudioProcessorEditor.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr float designWidthUnits = 500.0f;
-
 // A fixed seed keeps the grain identical on every rebuild and in every editor.
 constexpr juce::int64 grainSeed = 1397444434;
 constexpr int grainStrokeCount = 180;
@@ -14,7 +13,6 @@ constexpr float grainLengthRangePx = 14.0f;
 constexpr float grainMinAlpha = 0.012f;
 constexpr float grainAlphaRange = 0.025f;
 constexpr float grainThicknessPx = 0.6f;
-const juce::Colour grainColour { 0xff10264a };
 } // namespace
 
 void SkorvelVSTAudioProcessorEditor::resized()
@@ -87,7 +85,7 @@ void SkorvelVSTAudioProcessorEditor::rebuildGrainOverlay()
         const auto y = random.nextFloat() * heightPx;
         const auto length = random.nextFloat() * grainLengthRangePx + grainMinLengthPx;
         const auto alpha = random.nextFloat() * grainAlphaRange + grainMinAlpha;
-        g.setColour (grainColour.withAlpha (alpha));
+        g.setColour (FaceplateColours::navy.withAlpha (alpha));
         const auto y2 = (y + 2.0f * random.nextFloat()) - 1.0f;
         g.drawLine (x, y, x + length, y2, grainThicknessPx);
     }

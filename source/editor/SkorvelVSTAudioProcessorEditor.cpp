@@ -1,3 +1,4 @@
+#include "editor/FaceplateColours.h"
 #include "editor/SkorvelVSTAudioProcessorEditor.h"
 
 #include <BinaryData.h>
@@ -12,7 +13,6 @@ constexpr int tooltipDelayMs = 500;
 constexpr int valueBoxWidthPx = 68;
 constexpr int valueBoxHeightPx = 22;
 constexpr float captionFontHeightPx = 13.5f;
-const juce::Colour captionColour { 0xff10264a };
 
 // The knobs sweep clockwise from lower left over the top to lower right, leaving the gap at the bottom.
 constexpr float knobStartAngleRad = juce::MathConstants<float>::pi * 1.2f;
@@ -42,7 +42,7 @@ SkorvelVSTAudioProcessorEditor::SkorvelVSTAudioProcessorEditor (SkorvelVSTAudioP
         label.setText (text, juce::dontSendNotification);
         label.setJustificationType (juce::Justification::centred);
         label.setFont (juce::Font (juce::FontOptions (captionFontHeightPx, juce::Font::bold)));
-        label.setColour (juce::Label::textColourId, captionColour);
+        label.setColour (juce::Label::textColourId, FaceplateColours::navy);
         label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
         label.setLookAndFeel (&lnf);
         addAndMakeVisible (label);

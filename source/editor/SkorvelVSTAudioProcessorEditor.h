@@ -23,6 +23,9 @@ public:
     void drawGrainOverlay (juce::Graphics& g);
     void drawTrashMeter (juce::Graphics& g, juce::Rectangle<float> area);
 
+    // The editor's geometry is drawn on a 500-unit-wide grid, scaled by width / designWidthUnits.
+    static constexpr float designWidthUnits = 500.0f;
+
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 

@@ -40,6 +40,22 @@ float boostDb (float highGainValue)
     return highGainValue > highGainOnThreshold ? inputBoostDb : 0.0f;
 }
 
+// Hands each smoother the present value of its parameter, in the order drive, boost, saturation, output,
+// crush, noise, wobble, mix.
+template <typename Apply>
+void forEachSmootherValue (SkorvelVSTAudioProcessor& processor, Apply apply)
+{
+    const auto& parameters = processor.parameters;
+    apply (processor.smoothedDrive, rawValue (parameters, "drive"));
+    apply (processor.smoothedBoost, boostDb (rawValue (parameters, "highGain")));
+    apply (processor.smoothedSaturation, rawValue (parameters, "saturation"));
+    apply (processor.smoothedOutput, rawValue (parameters, "output"));
+    apply (processor.smoothedCrush, rawValue (parameters, "crush"));
+    apply (processor.smoothedNoise, rawValue (parameters, "noise"));
+    apply (processor.smoothedWobble, rawValue (parameters, "wobble"));
+    apply (processor.smoothedMix, rawValue (parameters, "mix"));
+}
+
 // The smoothed parameter values of one sample, in the parameters' own units.
 struct SmoothedValues
 {
@@ -234,14 +250,7 @@ void SkorvelVSTAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
 
     smoothedWobble.reset (sampleRate, wobbleSmoothingSeconds);
 
-    smoothedDrive.setCurrentAndTargetValue (rawValue (parameters, "drive"));
-    smoothedBoost.setCurrentAndTargetValue (boostDb (rawValue (parameters, "highGain")));
-    smoothedSaturation.setCurrentAndTargetValue (rawValue (parameters, "saturation"));
-    smoothedOutput.setCurrentAndTargetValue (rawValue (parameters, "output"));
-    smoothedCrush.setCurrentAndTargetValue (rawValue (parameters, "crush"));
-    smoothedNoise.setCurrentAndTargetValue (rawValue (parameters, "noise"));
-    smoothedWobble.setCurrentAndTargetValue (rawValue (parameters, "wobble"));
-    smoothedMix.setCurrentAndTargetValue (rawValue (parameters, "mix"));
+    forEachSmootherValue (*this, [] (auto& smoother, float value) { smoother.setCurrentAndTargetValue (value); });
 
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (0, maximumExpectedSamplesPerBlock), 1 };
 
@@ -278,14 +287,7 @@ void SkorvelVSTAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    smoothedDrive.setTargetValue (rawValue (parameters, "drive"));
-    smoothedBoost.setTargetValue (boostDb (rawValue (parameters, "highGain")));
-    smoothedSaturation.setTargetValue (rawValue (parameters, "saturation"));
-    smoothedOutput.setTargetValue (rawValue (parameters, "output"));
-    smoothedCrush.setTargetValue (rawValue (parameters, "crush"));
-    smoothedNoise.setTargetValue (rawValue (parameters, "noise"));
-    smoothedWobble.setTargetValue (rawValue (parameters, "wobble"));
-    smoothedMix.setTargetValue (rawValue (parameters, "mix"));
+    forEachSmootherValue (*this, [] (auto& smoother, float value) { smoother.setTargetValue (value); });
 
     updateFilters (rawValue (parameters, "bass"), rawValue (parameters, "mid"), rawValue (parameters, "treble"));
 

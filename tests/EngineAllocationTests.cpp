@@ -12,8 +12,10 @@ thread_local int allocationCount = 0;
 
 void* countedAllocate (std::size_t size)
 {
+   #if defined (__SANITIZE_ADDRESS__)
     if (countingAllocations)
         ++allocationCount;
+   #endif
 
     if (auto* memory = std::malloc (size == 0 ? 1 : size))
         return memory;
@@ -34,6 +36,41 @@ struct AllocationCounter
     int count() const { return allocationCount; }
 };
 } // namespace
+
+// The framework's own storage (filter states, delay lines, coefficients) comes straight from malloc and
+// realloc, so those are counted too. Sanitizer builds keep their own allocator and count operator new only.
+#if ! defined (__SANITIZE_ADDRESS__)
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+
+void* malloc (std::size_t size)
+{
+    if (countingAllocations)
+        ++allocationCount;
+
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size)
+{
+    if (countingAllocations)
+        ++allocationCount;
+
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* memory, std::size_t size)
+{
+    if (countingAllocations)
+        ++allocationCount;
+
+    return __libc_realloc (memory, size);
+}
+}
+#endif
 
 void* operator new (std::size_t size) { return countedAllocate (size); }
 void* operator new[] (std::size_t size) { return countedAllocate (size); }

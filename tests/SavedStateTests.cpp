@@ -192,12 +192,13 @@ TEST (SavedState, RestoreRulesForMissingUnknownAndOutOfRangeChildren)
     setParameter (processor, "wobble", 33.0f);
     setParameter (processor, "drive", 20.0f);
 
-    // Lower-case root accepted; drive has no value, mix is out of range, wobble is missing, and one
-    // child names no parameter.
+    // Lower-case root accepted; drive has no value, mix is out of range, wobble is missing, and two
+    // children name no parameter (their values, however odd, are kept as they came).
     juce::String children;
     for (const auto* id : { "bass", "crush", "highGain", "mid", "noise", "output", "saturation", "treble" })
         children << "<PARAM id=\"" << id << "\" value=\"1.0\"/>";
-    children << "<PARAM id=\"drive\"/><PARAM id=\"mix\" value=\"99999\"/><PARAM id=\"legacy\" value=\"7\" extra=\"x\"/>";
+    children << "<PARAM id=\"drive\"/><PARAM id=\"mix\" value=\"99999\"/><PARAM id=\"legacy\" value=\"1e39\" extra=\"x\"/>"
+             << "<PARAM id=\"older\" value=\"nan\"/>";
 
     restore (processor, makeBlob (stateWith (children, "parameters")));
 
@@ -209,7 +210,8 @@ TEST (SavedState, RestoreRulesForMissingUnknownAndOutOfRangeChildren)
 
     // The restored order stays, the unknown child comes back, and wobble is appended with its value.
     const auto text = savedText (processor);
-    EXPECT_TRUE (text.contains ("<PARAM id=\"legacy\" value=\"7\" extra=\"x\"/><PARAM id=\"wobble\" value=\"33.0\"/></parameters>"))
+    EXPECT_TRUE (text.contains ("<PARAM id=\"legacy\" value=\"1e39\" extra=\"x\"/><PARAM id=\"older\" value=\"nan\"/>"
+                                "<PARAM id=\"wobble\" value=\"33.0\"/></parameters>"))
         << text;
     EXPECT_TRUE (text.startsWith (xmlDeclaration + "<parameters><PARAM id=\"bass\" value=\"1.0\"/>")) << text;
 }

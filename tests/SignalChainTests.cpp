@@ -227,6 +227,18 @@ TEST_F (SignalChainTest, WobbleSweepsTheDelayBetweenOneAndSixMilliseconds)
     EXPECT_LT (worstError, 0.02);
     EXPECT_GE (processor.lfoPhase, 0.0);
     EXPECT_LT (processor.lfoPhase, juce::MathConstants<double>::twoPi);
+
+    // A new preparation restarts the sweep at its centre.
+    prepare (rate, 1024);
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        buffer.setSample (0, i, (float) i);
+
+    process (processor, buffer);
+
+    for (int i = 300; i < buffer.getNumSamples(); ++i)
+        ASSERT_NEAR ((double) i - (double) buffer.getSample (0, i), 154.35 + 110.25 * std::sin (radiansPerSample * i), 0.02)
+            << i;
 }
 
 TEST_F (SignalChainTest, MonoBlocksLeaveTheSecondChannelsStateAlone)
@@ -406,6 +418,7 @@ struct ReferenceChain
     juce::Random random;
     double phase = 0.0;
     double rate = 0.0;
+    std::array<float, 3> tone { -999.0f, -999.0f, -999.0f };
 
     ReferenceChain (const SkorvelVSTAudioProcessor& p, double sampleRate, juce::Random noiseSource)
         : random (noiseSource), rate (sampleRate)
@@ -415,21 +428,34 @@ struct ReferenceChain
         wobble.reset (sampleRate, 0.05);
         setTargets (p, true);
 
-        const auto gain = [&] (const char* id) { return juce::Decibels::decibelsToGain (rawValue (p, id)); };
-        const std::array<Coefficients::Ptr, 3> bands { Coefficients::makeLowShelf (sampleRate, 120.0f, 0.707f, gain ("bass")),
-                                                       Coefficients::makePeakFilter (sampleRate, 850.0f, 0.8f, gain ("mid")),
-                                                       Coefficients::makeHighShelf (sampleRate, 4200.0f, 0.707f, gain ("treble")) };
+        setTone (p);
+
         for (size_t ch = 0; ch < 2; ++ch)
         {
-            for (size_t b = 0; b < 3; ++b)
-            {
-                filters[ch][b].coefficients = bands[b];
-                filters[ch][b].reset();
-            }
+            for (auto& filter : filters[ch])
+                filter.reset();
 
             delays[ch].setMaximumDelayInSamples ((int) (sampleRate * 0.012));
             delays[ch].prepare ({ sampleRate, 512, 1 });
         }
+    }
+
+    // New tone gains take effect from the first sample of the block, on the running filter states.
+    void setTone (const SkorvelVSTAudioProcessor& p)
+    {
+        const std::array<float, 3> gains { rawValue (p, "bass"), rawValue (p, "mid"), rawValue (p, "treble") };
+
+        if (gains == tone)
+            return;
+
+        tone = gains;
+        const auto gain = [] (float db) { return juce::Decibels::decibelsToGain (db); };
+        const std::array<Coefficients::Ptr, 3> bands { Coefficients::makeLowShelf (rate, 120.0f, 0.707f, gain (tone[0])),
+                                                       Coefficients::makePeakFilter (rate, 850.0f, 0.8f, gain (tone[1])),
+                                                       Coefficients::makeHighShelf (rate, 4200.0f, 0.707f, gain (tone[2])) };
+        for (auto& channel : filters)
+            for (size_t b = 0; b < 3; ++b)
+                channel[b].coefficients = bands[b];
     }
 
     void setTargets (const SkorvelVSTAudioProcessor& p, bool jump)
@@ -448,6 +474,7 @@ struct ReferenceChain
     void process (const SkorvelVSTAudioProcessor& p, juce::AudioBuffer<float>& buffer)
     {
         setTargets (p, false);
+        setTone (p);
 
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
@@ -509,6 +536,8 @@ TEST_F (SignalChainTest, ChunkedChainMatchesTheSampleBySampleChainBitForBit)
             setParameter (processor, "wobble", 10.0f);
         if (block == 20)
             setParameter (processor, "highGain", 1.0f);
+        if (block == 27)
+            setParameter (processor, "bass", -6.5f);
 
         juce::AudioBuffer<float> buffer (2, 100 + block);
         fillSine (buffer, rate48k, 330.0, 0.7f, block * 200);

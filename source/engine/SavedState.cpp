@@ -51,13 +51,14 @@ bool isSafeToParse (const juce::String& text)
 // The parameters' ranges clamp any number, but a NaN passes through them and would reach the host and
 // the audio as the parameter's value: it counts as a missing value (the parameter's default). Numbers
 // beyond a float's range are held at its largest value so that the range clamps them as usual.
-void dropUnusableValues (juce::ValueTree& state)
+// Children that name no parameter are kept as they came.
+void dropUnusableValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
 {
     constexpr auto largestFloat = (double) std::numeric_limits<float>::max();
 
     for (auto child : state)
     {
-        if (! child.hasProperty (valueProperty))
+        if (! child.hasProperty (valueProperty) || parameters.getParameter (child[idProperty].toString()) == nullptr)
             continue;
 
         const auto value = (double) child.getProperty (valueProperty);
@@ -112,7 +113,7 @@ void SkorvelVSTAudioProcessor::setStateInformation (const void* data, int sizeIn
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);
-    dropUnusableValues (state);
+    dropUnusableValues (state, parameters);
     keepMissingParameters (state, parameters, getParameters());
     parameters.replaceState (state);
 }

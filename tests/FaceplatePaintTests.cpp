@@ -17,13 +17,14 @@ struct PaintTest : EditorTest
     }
 };
 
-int channelDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+// The largest channel difference between a's pixels in the area and b's pixels shifted by (shift, shift).
+int channelDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int shift = 0)
 {
     int largest = 0;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
-            const auto p = pixelAt (a, x, y), q = pixelAt (b, x, y);
+            const auto p = pixelAt (a, x, y), q = pixelAt (b, x + shift, y + shift);
             largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
                                   std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
         }
@@ -223,26 +224,29 @@ TEST_F (PaintTest, TextBoxesScaleWithTheWidthAndAreTruncated)
 TEST_F (PaintTest, KeptFaceplateMatchesDrawingItDirectly)
 {
     // Steps drawn once into the kept image must give the pixels that drawing them each time gives,
-    // at the window's own scale and on a display at twice the scale.
-    for (const auto scale : { 1.0f, 2.0f })
+    // at the window's own scale and on displays at other scales. An origin between device pixels
+    // must not blur the kept image: it lands unchanged on the nearest whole pixel (0.3 -> 0, 0.7 -> 1).
+    struct Case { float scale, origin; int shift; };
+    for (const auto c : { Case { 1.0f, 0.0f, 0 }, Case { 2.0f, 0.0f, 0 }, Case { 1.5f, 0.3f, 0 },
+                          Case { 1.5f, 0.7f, 1 }, Case { 1.25f, 0.3f, 0 } })
     {
-        SCOPED_TRACE (testing::Message() << "scale " << scale);
-        const auto w = juce::roundToInt (500.0f * scale), h = juce::roundToInt (800.0f * scale);
-        const auto draw = [&] (auto&& paintFunction)
+        SCOPED_TRACE (testing::Message() << "scale " << c.scale << ", origin " << c.origin);
+        const auto w = juce::roundToInt (500.0f * c.scale), h = juce::roundToInt (800.0f * c.scale);
+        const auto draw = [&] (float origin, auto&& paintFunction)
         {
-            juce::Image image (juce::Image::ARGB, w, h, true);
+            juce::Image image (juce::Image::ARGB, w + 1, h + 1, true);
             juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale (scale));
+            g.addTransform (juce::AffineTransform::scale (c.scale).translated (origin, origin));
             paintFunction (g);
             return image;
         };
-        const auto direct = draw ([this] (juce::Graphics& g) { editor.paintFaceplate (g); });
-        const auto painted = draw ([this] (juce::Graphics& g) { editor.paint (g); });
+        const auto direct = draw (0.0f, [this] (juce::Graphics& g) { editor.paintFaceplate (g); });
+        const auto painted = draw (c.origin, [this] (juce::Graphics& g) { editor.paint (g); });
 
         // Above the gauge and below the lamp's caption, until the version text, only the faceplate shows.
-        EXPECT_EQ (channelDifference (direct, painted, { 0, 0, w, juce::roundToInt (385.0f * scale) }), 0);
-        EXPECT_EQ (channelDifference (direct, painted, { 0, juce::roundToInt (530.0f * scale), w,
-                                                         juce::roundToInt (250.0f * scale) }), 0);
+        EXPECT_EQ (channelDifference (direct, painted, { 0, 0, w, juce::roundToInt (385.0f * c.scale) }, c.shift), 0);
+        EXPECT_EQ (channelDifference (direct, painted, { 0, juce::roundToInt (530.0f * c.scale), w,
+                                                         juce::roundToInt (250.0f * c.scale) }, c.shift), 0);
     }
 }
 

@@ -343,7 +343,6 @@ TEST_F (EditorTest, GrainOverlayHoldsExactlyTheSeededStrokes)
     // The third stroke is one of the densest (alpha byte 9) and crosses pixel (77, 107) near its middle.
     EXPECT_GE (image.getPixelAt (77, 107).getAlpha(), 3);
     EXPECT_LE (image.getPixelAt (77, 107).getAlpha(), 9);
-    EXPECT_GE (image.getPixelAt (77, 107).getAlpha(), 3);
 }
 
 TEST_F (EditorTest, GrainRebuildsIdenticallyAndSurvivesAnEmptySize)

@@ -17,13 +17,14 @@ struct PaintTest : EditorTest
     }
 };
 
-int channelDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+// The largest channel difference between a's pixels in the area and b's pixels shifted by (shift, shift).
+int channelDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int shift = 0)
 {
     int largest = 0;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
-            const auto p = pixelAt (a, x, y), q = pixelAt (b, x, y);
+            const auto p = pixelAt (a, x, y), q = pixelAt (b, x + shift, y + shift);
             largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
                                   std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
         }
@@ -163,6 +164,11 @@ TEST_F (PaintTest, PaintsTheKeptFaceplateThenGaugeLampAndTexts)
 
 TEST_F (PaintTest, LampFollowsTheSwitchAndTheTrashLevel)
 {
+    // The off colour steps towards cyan in 8 bits: 0.25 gives the step round (63.75) = 64 of 256, so
+    // red 59 + (35 * 64 >> 8) = 67, green 88 + (112 * 64 >> 8) = 116, blue 128 + (127 * 64 >> 8) = 159.
+    // 0.2 takes step 51, and 0.2142 to 0.2144 take step 55.
+    // 0.21428572 puts the level exactly on the glow threshold in single precision, where nothing glows.
+    ASSERT_EQ (0.21428572f * 0.7f + 0.15f, 0.3f);
     struct Case
     {
         bool on;
@@ -170,15 +176,16 @@ TEST_F (PaintTest, LampFollowsTheSwitchAndTheTrashLevel)
         bool glow;
         juce::Rectangle<float> glowBox;
         juce::uint8 glowAlpha;
-        juce::uint32 lampArgb; // 0: not worked out by hand
+        juce::uint32 lampArgb;
         juce::uint8 captionAlpha;
     };
     const Case cases[] {
         { false, 0.0f, false, {}, 0, 0xff3b5880, 153 },
-        { false, 0.2f, false, {}, 0, 0, 153 },
-        { false, 0.2142f, false, {}, 0, 0, 153 },
-        { false, 0.2144f, true, { 234.4f, 482.4f, 31.2f, 31.2f }, 34, 0, 153 },
-        { false, 0.25f, true, { 234.1f, 482.1f, 31.8f, 31.8f }, 37, 0, 153 },
+        { false, 0.2f, false, {}, 0, 0xff416e99, 153 },
+        { false, 0.2142f, false, {}, 0, 0xff42709b, 153 },
+        { false, 0.21428572f, false, {}, 0, 0xff42709b, 153 },
+        { false, 0.2144f, true, { 234.4f, 482.4f, 31.2f, 31.2f }, 34, 0xff42709b, 153 },
+        { false, 0.25f, true, { 234.1f, 482.1f, 31.8f, 31.8f }, 37, 0xff43749f, 153 },
         { false, 0.5f, true, { 232.0f, 480.0f, 36.0f, 36.0f }, 57, 0xff4c90bf, 153 },
         { false, 1.2f, true, { 226.12f, 474.12f, 47.76f, 47.76f }, 114, 0xff5ec8ff, 153 },
         { true, 0.0f, true, { 227.8f, 475.8f, 44.4f, 44.4f }, 98, 0xffc78fb5, 242 },
@@ -190,19 +197,14 @@ TEST_F (PaintTest, LampFollowsTheSwitchAndTheTrashLevel)
         SCOPED_TRACE (testing::Message() << (c.on ? "on" : "off") << ", displayTrash " << c.trash);
         const auto calls = recordPaint (c.on, c.trash);
         ASSERT_EQ (calls.size(), c.glow ? 32u : 31u);
-        const auto& body = calls[c.glow ? 28 : 27];
-        const auto lampColour = body.fill.gradient->getColour (1);
 
         if (c.glow)
         {
             EXPECT_TRUE (near (calls[27].rect, c.glowBox, 0.05f));
-            EXPECT_EQ (calls[27].colour(), lampColour.withAlpha (c.glowAlpha));
+            EXPECT_EQ (calls[27].colour(), juce::Colour (c.lampArgb).withAlpha (c.glowAlpha));
         }
-        if (c.lampArgb != 0)
-        {
-            EXPECT_EQ (lampColour.getARGB(), c.lampArgb);
-        }
-        EXPECT_TRUE (isGradient (body, 0xe6ffffff, { 247.0f, 495.0f }, lampColour.getARGB(), { 262.0f, 510.0f }, true));
+        EXPECT_TRUE (isGradient (calls[c.glow ? 28 : 27], 0xe6ffffff, { 247.0f, 495.0f }, c.lampArgb,
+                                 { 262.0f, 510.0f }, true));
         EXPECT_EQ (calls[calls.size() - 2].colour(), juce::Colour (navyArgb).withAlpha (c.captionAlpha));
     }
 }
@@ -223,26 +225,29 @@ TEST_F (PaintTest, TextBoxesScaleWithTheWidthAndAreTruncated)
 TEST_F (PaintTest, KeptFaceplateMatchesDrawingItDirectly)
 {
     // Steps drawn once into the kept image must give the pixels that drawing them each time gives,
-    // at the window's own scale and on a display at twice the scale.
-    for (const auto scale : { 1.0f, 2.0f })
+    // at the window's own scale and on displays at other scales. An origin between device pixels
+    // must not blur the kept image: it lands unchanged on the nearest whole pixel (0.3 -> 0, 0.7 -> 1).
+    struct Case { float scale, origin; int shift; };
+    for (const auto c : { Case { 1.0f, 0.0f, 0 }, Case { 2.0f, 0.0f, 0 }, Case { 1.5f, 0.3f, 0 },
+                          Case { 1.5f, 0.7f, 1 }, Case { 1.25f, 0.3f, 0 } })
     {
-        SCOPED_TRACE (testing::Message() << "scale " << scale);
-        const auto w = juce::roundToInt (500.0f * scale), h = juce::roundToInt (800.0f * scale);
-        const auto draw = [&] (auto&& paintFunction)
+        SCOPED_TRACE (testing::Message() << "scale " << c.scale << ", origin " << c.origin);
+        const auto w = juce::roundToInt (500.0f * c.scale), h = juce::roundToInt (800.0f * c.scale);
+        const auto draw = [&] (float origin, auto&& paintFunction)
         {
-            juce::Image image (juce::Image::ARGB, w, h, true);
+            juce::Image image (juce::Image::ARGB, w + 1, h + 1, true);
             juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale (scale));
+            g.addTransform (juce::AffineTransform::scale (c.scale).translated (origin, origin));
             paintFunction (g);
             return image;
         };
-        const auto direct = draw ([this] (juce::Graphics& g) { editor.paintFaceplate (g); });
-        const auto painted = draw ([this] (juce::Graphics& g) { editor.paint (g); });
+        const auto direct = draw (0.0f, [this] (juce::Graphics& g) { editor.paintFaceplate (g); });
+        const auto painted = draw (c.origin, [this] (juce::Graphics& g) { editor.paint (g); });
 
         // Above the gauge and below the lamp's caption, until the version text, only the faceplate shows.
-        EXPECT_EQ (channelDifference (direct, painted, { 0, 0, w, juce::roundToInt (385.0f * scale) }), 0);
-        EXPECT_EQ (channelDifference (direct, painted, { 0, juce::roundToInt (530.0f * scale), w,
-                                                         juce::roundToInt (250.0f * scale) }), 0);
+        EXPECT_EQ (channelDifference (direct, painted, { 0, 0, w, juce::roundToInt (385.0f * c.scale) }, c.shift), 0);
+        EXPECT_EQ (channelDifference (direct, painted, { 0, juce::roundToInt (530.0f * c.scale), w,
+                                                         juce::roundToInt (250.0f * c.scale) }, c.shift), 0);
     }
 }
 

@@ -39,6 +39,60 @@ check_png() {
   [[ "$(od -An -tu1 -j24 -N2 "$file" | tr -s ' ')" == " 8 6" ]] || fail "$file is not 8-bit RGBA"
   # Nothing after the end chunk.
   [[ "$(tail -c 12 "$file" | od -An -tx1 | tr -d ' \n')" == "0000000049454e44ae426082" ]] || fail "$file has data after its end"
+  # The top-left and bottom-right corners lie outside the frame and its shadow: the opaque navy background.
+  local corners
+  corners=$(corner_pixels "$file") || { fail "$file could not be decoded"; return; }
+  [[ "$corners" == "16,38,74,255 16,38,74,255" ]] || fail "$file has corners $corners, not opaque 0xff10264a"
+}
+
+# Decodes the 8-bit RGBA, non-interlaced PNG $1 and prints its top-left and bottom-right pixels as R,G,B,A.
+corner_pixels() {
+  python3 - "$1" <<'PY'
+import struct, sys, zlib
+
+data = open(sys.argv[1], "rb").read()
+position, compressed = 8, b""
+while position < len(data):
+    length, kind = struct.unpack(">I4s", data[position:position + 8])
+    body = data[position + 8:position + 8 + length]
+    if kind == b"IHDR":
+        width, height, depth, colourType, _, _, interlace = struct.unpack(">IIBBBBB", body)
+    elif kind == b"IDAT":
+        compressed += body
+    position += 12 + length
+if (depth, colourType, interlace) != (8, 6, 0):
+    sys.exit(1)
+
+# Each row starts with its filter type; the filters predict a byte from the pixel to the left,
+# the one above and the one above-left.
+raw, step = zlib.decompress(compressed), 4
+stride = width * step
+previous, rows = bytearray(stride), []
+for y in range(height):
+    start = y * (stride + 1)
+    filterType, row = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+    for i in range(stride):
+        left = row[i - step] if i >= step else 0
+        up = previous[i]
+        upLeft = previous[i - step] if i >= step else 0
+        if filterType == 1:
+            row[i] = (row[i] + left) & 255
+        elif filterType == 2:
+            row[i] = (row[i] + up) & 255
+        elif filterType == 3:
+            row[i] = (row[i] + (left + up) // 2) & 255
+        elif filterType == 4:
+            guess = left + up - upLeft
+            nearest = min((abs(guess - left), 0, left), (abs(guess - up), 1, up), (abs(guess - upLeft), 2, upLeft))
+            row[i] = (row[i] + nearest[2]) & 255
+        elif filterType != 0:
+            sys.exit(1)
+    rows.append(row)
+    previous = row
+
+pixel = lambda x, y: ",".join(str(v) for v in rows[y][x * step:(x + 1) * step])
+print(pixel(0, 0), pixel(width - 1, height - 1))
+PY
 }
 
 # A stored state that the program cannot mistake for its own: it must still be there afterwards.

@@ -146,8 +146,9 @@ void SkorvelVSTAudioProcessorEditor::paintFaceplate (juce::Graphics& g)
 
 // Everything up to the gauge depends only on the editor's size (the grain is seeded, so it does too),
 // so paint draws it from an image made once per size and display scale instead of redrawing the
-// illustration, gradients and grain 30 times a second. The image is drawn pixel for pixel, so the
-// picture is the same as painting those steps directly.
+// illustration, gradients and grain 30 times a second. The image is copied without resampling, so
+// its pixels land unchanged: the same picture as painting those steps directly when the origin lies on
+// the device pixel grid, and otherwise that picture moved by at most half a device pixel, not blurred.
 void SkorvelVSTAudioProcessorEditor::paint (juce::Graphics& g)
 {
     using namespace FaceplateColours;
@@ -169,7 +170,9 @@ void SkorvelVSTAudioProcessorEditor::paint (juce::Graphics& g)
     }
 
     g.setColour (navy); // an image is drawn with the current colour's opacity
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImageTransformed (faceplateImage, juce::AffineTransform::scale (1.0f / pixelScale));
+    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality); // the context's default
 
     const auto s = (float) getWidth() / designWidthUnits;
     drawTrashMeter (g, gaugeArea * s);

@@ -1,11 +1,10 @@
+#include "editor/FaceplateColours.h"
 #include "editor/SkorvelLookAndFeel.h"
 
 namespace
 {
 const juce::Colour cream { 0xfff7f5eb };
-const juce::Colour accentBlue { 0xff5ec8ff };
 const juce::Colour outlineBlue { 0xff1e5cb3 };
-const juce::Colour shadowNavy { 0xff06152e };
 const juce::Colour faceBlue { 0xff0f3366 };
 const juce::Colour hoverBlue { 0xff184a8a };
 
@@ -26,11 +25,11 @@ SkorvelLookAndFeel::SkorvelLookAndFeel()
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0xff0b2a59));
     setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff0b254c));
     setColour (juce::ComboBox::textColourId, cream);
-    setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff10264a));
-    setColour (juce::ComboBox::arrowColourId, accentBlue);
+    setColour (juce::ComboBox::outlineColourId, FaceplateColours::navy);
+    setColour (juce::ComboBox::arrowColourId, FaceplateColours::cyan);
     setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff0a1f3d));
     setColour (juce::PopupMenu::textColourId, cream);
-    setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff155bc7));
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, FaceplateColours::knobBlue);
     setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
 }
 
@@ -41,7 +40,7 @@ void SkorvelLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& 
 {
     const auto area = localArea (button.getWidth(), button.getHeight());
 
-    g.setColour (shadowNavy.withAlpha (0.3f));
+    g.setColour (FaceplateColours::shadowBlue.withAlpha (0.3f));
     g.fillRoundedRectangle (area.translated (0.0f, 1.2f), buttonCornerPx);
 
     g.setColour (shouldDrawButtonAsDown        ? juce::Colour (0xff071a33)
@@ -57,7 +56,7 @@ void SkorvelLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
 {
     g.setFont (juce::Font (juce::FontOptions (11.5f, juce::Font::bold)));
     // The text lights up only while the pointer is over the button itself, whatever the face shows.
-    g.setColour (button.isMouseOver (false) ? accentBlue : cream);
+    g.setColour (button.isMouseOver (false) ? FaceplateColours::cyan : cream);
     g.drawText (button.getButtonText(), 0, 0, button.getWidth(), button.getHeight(), juce::Justification::centred, true);
 }
 
@@ -73,7 +72,7 @@ void SkorvelLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height,
 {
     const auto area = localArea (width, height);
 
-    g.setColour (shadowNavy.withAlpha (0.35f));
+    g.setColour (FaceplateColours::shadowBlue.withAlpha (0.35f));
     g.fillRoundedRectangle (area.translated (0.0f, 1.5f), comboCornerPx);
 
     juce::ColourGradient body (faceBlue, 0.0f, 0.0f, juce::Colour (0xff071b38), 0.0f, (float) height, false);
@@ -94,7 +93,7 @@ void SkorvelLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height,
     arrow.lineTo ((float) width - 11.5f, centreY + 2.5f);
     arrow.closeSubPath();
 
-    g.setColour (accentBlue);
+    g.setColour (FaceplateColours::cyan);
     g.fillPath (arrow);
 }
 

@@ -133,7 +133,7 @@ SkorvelVSTAudioProcessorEditor::~SkorvelVSTAudioProcessorEditor()
 {
     stopTimer();
 
-    // lnf is destroyed before the widgets, so none of them may still point at it.
+    // Every widget lets go of the look-and-feel before teardown begins.
     for (auto* widget : std::initializer_list<juce::Component*> {
              &driveSlider, &saturationSlider, &bassSlider, &midSlider, &trebleSlider,
              &outputSlider, &crushSlider, &noiseSlider, &wobbleSlider, &mixSlider,

@@ -18,6 +18,7 @@ constexpr float grainThicknessPx = 0.6f;
 void SkorvelVSTAudioProcessorEditor::resized()
 {
     rebuildGrainOverlay();
+    faceplateImage = {}; // the kept faceplate holds the old size's grain and geometry
 
     const auto s = (float) getWidth() / designWidthUnits;
 

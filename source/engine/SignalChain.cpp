@@ -122,8 +122,9 @@ float withNoise (float y, float draw, const SampleGains& gains)
 
 // The block is worked through in chunks, one stage at a time over the chunk; each sample still sees
 // exactly the operations of the chain in their order. Stages without a dependency between samples
-// (the saturator, the crush) then overlap freely, and the calls of one filter or delay line follow
-// each other instead of waiting on the whole chain of the previous sample.
+// (the saturator, the crush, the mix) then overlap freely. The filters and delay lines carry state
+// from sample to sample, so their stages take both channels sample by sample: the dependency chains
+// through all their memories then overlap instead of running one after the other.
 constexpr int chunkSamples = 64;
 
 struct ChunkValues
@@ -143,19 +144,25 @@ struct Peaks
 
 struct ChannelChain
 {
-    juce::dsp::IIR::Filter<float>& lowShelf;
-    juce::dsp::IIR::Filter<float>& midPeak;
-    juce::dsp::IIR::Filter<float>& highShelf;
-    SkorvelVSTAudioProcessor::WobbleDelayLine& delayLine;
+    std::array<juce::dsp::IIR::Filter<float>*, 3> filters; // in signal order
+    SkorvelVSTAudioProcessor::WobbleDelayLine* delayLine;
+};
+
+// One channel's samples of the chunk between the stages.
+struct ChannelChunk
+{
+    float* samples;
+    std::array<float, chunkSamples> processed;
+    std::array<float, chunkSamples> delayed;
 };
 
 // Settled is a compile-time choice here, so that the compiler keeps settled values in registers and
 // vectorises the loops without calls.
 template <bool settled>
-void processChannelChunk (float* samples, int count, const ChunkValues& values,
-                          const std::array<float, chunkSamples>& noise, ChannelChain chain, Peaks& peaks)
+void saturate (ChannelChunk& chunk, int count, const ChunkValues& values)
 {
-    std::array<float, chunkSamples> y;
+    const auto* samples = chunk.samples;
+    auto& y = chunk.processed;
 
     for (int i = 0; i < count; ++i)
     {
@@ -169,10 +176,13 @@ void processChannelChunk (float* samples, int count, const ChunkValues& values,
         const auto d0 = gains.g * samples[i];
         y[(size_t) i] = ((y[(size_t) i] / gains.t - d0) * gains.s + d0) * gains.u;
     }
+}
 
-    for (auto* filter : { &chain.lowShelf, &chain.midPeak, &chain.highShelf })
-        for (int i = 0; i < count; ++i)
-            y[(size_t) i] = filter->processSample (y[(size_t) i]);
+template <bool settled>
+void crushAndAddNoise (ChannelChunk& chunk, int count, const ChunkValues& values,
+                       const std::array<float, chunkSamples>& noise)
+{
+    auto& y = chunk.processed;
 
     if (settled)
     {
@@ -201,15 +211,12 @@ void processChannelChunk (float* samples, int count, const ChunkValues& values,
                 sample = withNoise (sample, noise[(size_t) i], gains);
         }
     }
+}
 
-    std::array<float, chunkSamples> delayed;
-
-    for (int i = 0; i < count; ++i)
-    {
-        chain.delayLine.pushSample (0, y[(size_t) i]);
-        delayed[(size_t) i] = chain.delayLine.popSample (0, values.delay[(size_t) i]);
-    }
-
+template <bool settled>
+void mix (ChannelChunk& chunk, int count, const ChunkValues& values, Peaks& peaks)
+{
+    auto* samples = chunk.samples;
     auto outputPeak = peaks.output;
     auto trashPeak = peaks.trash;
 
@@ -217,9 +224,9 @@ void processChannelChunk (float* samples, int count, const ChunkValues& values,
     {
         const auto& gains = values.at (settled, i);
         const auto x = samples[i];
-        const auto processed = y[(size_t) i];
+        const auto processed = chunk.processed[(size_t) i];
 
-        const auto v = processed + (delayed[(size_t) i] - processed) * gains.w;
+        const auto v = processed + (chunk.delayed[(size_t) i] - processed) * gains.w;
         const auto p = gains.o * v;
         const auto out = x + (p - x) * gains.m;
         samples[i] = out;
@@ -230,6 +237,34 @@ void processChannelChunk (float* samples, int count, const ChunkValues& values,
     }
 
     peaks = { outputPeak, trashPeak };
+}
+
+template <bool settled>
+void processChunk (std::array<ChannelChunk, 2>& chunks, int numChannels, int count, const ChunkValues& values,
+                   const std::array<ChannelChain, 2>& chains, Peaks& peaks)
+{
+    const auto channels = (size_t) numChannels;
+
+    for (size_t ch = 0; ch < channels; ++ch)
+        saturate<settled> (chunks[ch], count, values);
+
+    for (size_t i = 0; i < (size_t) count; ++i)
+        for (size_t ch = 0; ch < channels; ++ch)
+            for (auto* filter : chains[ch].filters)
+                chunks[ch].processed[i] = filter->processSample (chunks[ch].processed[i]);
+
+    for (size_t ch = 0; ch < channels; ++ch)
+        crushAndAddNoise<settled> (chunks[ch], count, values, values.noise[ch]);
+
+    for (size_t i = 0; i < (size_t) count; ++i)
+        for (size_t ch = 0; ch < channels; ++ch)
+        {
+            chains[ch].delayLine->pushSample (0, chunks[ch].processed[i]);
+            chunks[ch].delayed[i] = chains[ch].delayLine->popSample (0, values.delay[i]);
+        }
+
+    for (size_t ch = 0; ch < channels; ++ch)
+        mix<settled> (chunks[ch], count, values, peaks);
 }
 
 void updateMeter (std::atomic<float>& level, float blockPeak, float release)
@@ -326,6 +361,11 @@ void SkorvelVSTAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     const auto settledDelay = fixedDelay ? delayInSamples (lfoPhase, 0.0f, lastSampleRate) : 0.0f;
 
     Peaks peaks;
+    std::array<ChannelChunk, 2> chunks;
+    std::array<ChannelChain, 2> chains;
+
+    for (size_t ch = 0; ch < 2; ++ch)
+        chains[ch] = { { &lowShelf[ch], &midPeak[ch], &highShelf[ch] }, &wobbleDelay[ch] };
 
     for (int start = 0; start < numSamples; start += chunkSamples)
     {
@@ -354,15 +394,12 @@ void SkorvelVSTAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         }
 
         for (size_t ch = 0; ch < (size_t) numChannels; ++ch)
-        {
-            const ChannelChain chain { lowShelf[ch], midPeak[ch], highShelf[ch], wobbleDelay[ch] };
-            auto* samples = channelData[ch] + start;
+            chunks[ch].samples = channelData[ch] + start;
 
-            if (settled)
-                processChannelChunk<true> (samples, count, values, values.noise[ch], chain, peaks);
-            else
-                processChannelChunk<false> (samples, count, values, values.noise[ch], chain, peaks);
-        }
+        if (settled)
+            processChunk<true> (chunks, numChannels, count, values, chains, peaks);
+        else
+            processChunk<false> (chunks, numChannels, count, values, chains, peaks);
     }
 
     // A non-finite input leaves non-finite values in the filter and delay memories, which would keep

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -95,19 +97,38 @@ float delayInSamples (double lfoPhase, float wobble, double sampleRate)
     return (float) ((sweep * ((double) wobble * wobbleDelaySpanSeconds) + minimumDelaySeconds) * sampleRate);
 }
 
+std::int32_t bitsOf (float v)
+{
+    std::int32_t bits;
+    std::memcpy (&bits, &v, sizeof bits);
+    return bits;
+}
+
+float fromBits (std::int32_t bits)
+{
+    float v;
+    std::memcpy (&v, &bits, sizeof v);
+    return v;
+}
+
 // std::round (halves away from zero) without the library call and without branches, so that loops
 // over it vectorise. Below 2^23 a float's integer part fits an int and its fraction is exact; from
 // 2^23 on (and for NaN and infinities) a float is its own rounding. The sign is kept so that -0.3
-// still gives -0.
+// still gives -0. The choices are made on the bits: a compiler keeps a float comparison that picks a
+// value as a branch (it may raise a floating-point flag), and a branch stops the vectorising. For
+// non-negative floats the order of the bits is the order of the values.
 float roundHalfAwayFromZero (float v)
 {
-    constexpr float firstIntegralOnly = 8388608.0f; // 2^23
+    constexpr std::int32_t firstIntegralOnlyBits = 0x4b000000; // 2^23
+    constexpr std::int32_t halfBits = 0x3f000000; // 0.5
 
-    const auto hasFraction = std::abs (v) < firstIntegralOnly;
-    const auto bounded = hasFraction ? v : 0.0f;
+    const auto magnitude = std::abs (v);
+    const auto hasFraction = -(std::int32_t) (bitsOf (magnitude) < firstIntegralOnlyBits); // all ones or none
+    const auto bounded = fromBits (bitsOf (magnitude) & hasFraction);
     const auto truncated = (float) (int) bounded;
-    const auto away = std::abs (bounded - truncated) >= 0.5f ? std::copysign (1.0f, bounded) : 0.0f;
-    return hasFraction ? std::copysign (truncated + away, v) : v;
+    const auto away = bitsOf (bounded - truncated) >= halfBits ? 1.0f : 0.0f;
+    const auto rounded = std::copysign (truncated + away, v);
+    return fromBits ((bitsOf (rounded) & hasFraction) | (bitsOf (v) & ~hasFraction));
 }
 
 float crushed (float y, const SampleGains& gains)

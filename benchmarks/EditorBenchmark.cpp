@@ -39,31 +39,23 @@ static void editorFullRepaint (benchmark::State& state)
 }
 BENCHMARK (editorFullRepaint)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 
-// The editor's own paint without its children.
-static void editorPaintOnly (benchmark::State& state)
+// One of the editor's own drawing functions, without its children: paint itself, and the size-dependent
+// faceplate that paint keeps as an image, drawn from scratch.
+template <void (SkorvelVSTAudioProcessorEditor::*draw) (juce::Graphics&)>
+static void editorDrawing (benchmark::State& state)
 {
     RepaintBench bench;
 
     for (auto _ : state)
     {
         juce::Graphics g (bench.image);
-        bench.editor.paint (g);
+        (bench.editor.*draw) (g);
     }
 }
-BENCHMARK (editorPaintOnly)->Unit (benchmark::kMillisecond)->MinTime (2.0);
-
-// The size-dependent faceplate that paint keeps as an image, drawn from scratch.
-static void faceplateFromScratch (benchmark::State& state)
-{
-    RepaintBench bench;
-
-    for (auto _ : state)
-    {
-        juce::Graphics g (bench.image);
-        bench.editor.paintFaceplate (g);
-    }
-}
-BENCHMARK (faceplateFromScratch)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK_TEMPLATE (editorDrawing, &SkorvelVSTAudioProcessorEditor::paint)
+    ->Name ("editorPaintOnly")->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK_TEMPLATE (editorDrawing, &SkorvelVSTAudioProcessorEditor::paintFaceplate)
+    ->Name ("faceplateFromScratch")->Unit (benchmark::kMillisecond)->MinTime (2.0);
 
 int main (int argc, char** argv)
 {

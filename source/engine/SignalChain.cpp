@@ -28,6 +28,10 @@ constexpr double wobbleDelaySpanSeconds = 0.005;
 constexpr double lfoRadiansPerSecond = 3.8955748904513436; // 2 pi x 0.62 Hz
 constexpr double twoPi = 6.283185307179586;
 
+// Far above any audio interface's rate; beyond it the smoothers' ramps and the delay lines' sizes would
+// no longer fit their integer counts.
+constexpr double highestUsableSampleRate = 10.0e6;
+
 constexpr float meterCap = 1.2f;
 constexpr float outputMeterRelease = 0.88f;
 constexpr float trashMeterRelease = 0.85f;
@@ -298,6 +302,12 @@ void updateMeter (std::atomic<float>& level, float blockPeak, float release)
 
 void SkorvelVSTAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // Catches zero, negative and non-finite rates too.
+    prepared = sampleRate > 0.0 && sampleRate <= highestUsableSampleRate;
+
+    if (! prepared)
+        return;
+
     lastSampleRate = sampleRate;
 
     for (auto* smoother : { &smoothedDrive, &smoothedBoost, &smoothedSaturation, &smoothedOutput,
@@ -343,13 +353,17 @@ void SkorvelVSTAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, numSamples);
 
+    if (! prepared)
+        return;
+
     forEachSmootherValue (*this, [] (auto& smoother, float value) { smoother.setTargetValue (value); });
 
     updateFilters (rawValue (parameters, "bass"), rawValue (parameters, "mid"), rawValue (parameters, "treble"));
 
     const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
     auto* const* channelData = buffer.getArrayOfWritePointers();
-    const auto lfoIncrement = lfoRadiansPerSecond / lastSampleRate;
+    // Below 0.62 Hz one step would pass a whole turn; the remainder keeps the phase within one turn.
+    const auto lfoIncrement = std::fmod (lfoRadiansPerSecond / lastSampleRate, twoPi);
 
     const auto nextGains = [this]
     {

@@ -74,6 +74,10 @@ public:
     double lfoPhase = 0.0;
     double lastSampleRate = 44100.0;
 
+    // Until a preparation with a usable sample rate, processBlock hands the audio back untouched: some
+    // hosts process before activating, and the delay lines have no storage yet.
+    bool prepared = false;
+
     float lastBass = -999.0f;
     float lastMid = -999.0f;
     float lastTreble = -999.0f;

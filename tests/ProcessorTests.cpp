@@ -2,6 +2,9 @@
 
 #include "engine/SkorvelVSTAudioProcessor.h"
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 using Set = juce::AudioChannelSet;
@@ -48,6 +51,17 @@ void setNormalised (SkorvelVSTAudioProcessor& processor, const char* id, float n
 {
     processor.parameters.getParameter (id)->setValueNotifyingHost (normalised);
 }
+
+constexpr auto infinity = std::numeric_limits<float>::infinity();
+
+// Remembers the last value announced to a parameter's listeners, as an attached control does.
+struct LastAnnounced final : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float newValue) override { value = newValue; }
+    void parameterGestureChanged (int, bool) override {}
+
+    float value = -1.0f;
+};
 } // namespace
 
 TEST (Processor, FixedQueries)
@@ -219,6 +233,7 @@ TEST (Parameters, NormalisedValuesLandOnTheStepGrid)
         { "mix", 0.5f, 50.0f },        { "drive", 0.123f, 4.4f },     { "drive", -0.5f, 0.0f },
         { "drive", 1.5f, 36.0f },      { "output", -1.0f, -24.0f },   { "bass", 2.0f, 12.0f },
         { "treble", 0.126f, -9.0f },   { "mid", 0.0f, -12.0f },       { "mix", 1.0f, 100.0f },
+        { "drive", infinity, 36.0f },  { "output", -infinity, -24.0f },
     };
 
     for (const auto& c : cases)
@@ -235,7 +250,8 @@ TEST (Parameters, SwitchTurnsOnFromHalfUp)
     {
         float normalised;
         float stored;
-    } cases[] { { 0.0f, 0.0f }, { 0.49f, 0.0f }, { 0.5f, 1.0f }, { 0.75f, 1.0f }, { 1.0f, 1.0f } };
+    } cases[] { { 0.0f, 0.0f }, { 0.49f, 0.0f }, { 0.5f, 1.0f }, { 0.75f, 1.0f }, { 1.0f, 1.0f },
+                { infinity, 1.0f }, { -infinity, 0.0f } };
 
     for (const auto& c : cases)
     {
@@ -257,4 +273,53 @@ TEST (Parameters, ValueTextHasOneDecimalAndNoUnit)
 
     auto* drive = tree.getParameter ("drive");
     EXPECT_NEAR (drive->convertFrom0to1 (drive->getValueForText ("12.3")), 12.3f, 1.0e-4f);
+}
+
+TEST (Parameters, NotANumberFromAHostChangesNoValueStateOrSound)
+{
+    // A preset with the switch on and every stage busy, so that any value that moved would be heard.
+    SkorvelVSTAudioProcessor processor, untouched;
+
+    for (auto* p : { &processor, &untouched })
+    {
+        p->applyPreset (1);
+        p->noiseRandom.setSeed (11);
+        p->prepareToPlay (48000.0, 256);
+    }
+
+    juce::MemoryBlock stateBefore;
+    processor.getStateInformation (stateBefore);
+
+    for (auto* parameter : processor.getParameters())
+    {
+        LastAnnounced listener;
+        parameter->addListener (&listener);
+        const auto before = parameter->getValue();
+
+        // What the plug-in wrapper does with a host's value.
+        parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+
+        EXPECT_EQ (parameter->getValue(), before) << parameter->getName (32);
+        EXPECT_EQ (listener.value, before) << parameter->getName (32);
+        parameter->removeListener (&listener);
+    }
+
+    juce::MemoryBlock stateAfter;
+    processor.getStateInformation (stateAfter);
+    EXPECT_EQ (stateAfter, stateBefore);
+
+    juce::AudioBuffer<float> buffer (2, 2048), reference (2, 2048);
+    juce::Random random (8);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+
+    reference.makeCopyOf (buffer);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    untouched.processBlock (reference, midi);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), reference.getSample (ch, i)) << ch << ":" << i;
 }

@@ -1,3 +1,4 @@
+#include "engine/NanRefusingParameter.h"
 #include "engine/SkorvelVSTAudioProcessor.h"
 
 namespace
@@ -17,7 +18,7 @@ constexpr int parameterVersion = 1;
 
 std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const FloatParameterSpec& spec)
 {
-    return std::make_unique<juce::AudioParameterFloat> (
+    return std::make_unique<NanRefusingParameter<juce::AudioParameterFloat>> (
         juce::ParameterID { spec.id, parameterVersion },
         spec.name,
         juce::NormalisableRange<float> (spec.start, spec.end, parameterStep, 1.0f),
@@ -49,10 +50,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout SkorvelVSTAudioProcessor::cr
     for (const auto& spec : beforeSwitch)
         layout.add (makeFloatParameter (spec));
 
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "highGain", parameterVersion },
-                                                            "High Input Gain",
-                                                            false,
-                                                            juce::AudioParameterBoolAttributes()));
+    layout.add (std::make_unique<NanRefusingParameter<juce::AudioParameterBool>> (
+        juce::ParameterID { "highGain", parameterVersion }, "High Input Gain", false, juce::AudioParameterBoolAttributes()));
 
     for (const auto& spec : afterSwitch)
         layout.add (makeFloatParameter (spec));

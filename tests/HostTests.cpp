@@ -3,10 +3,15 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
 #include <dlfcn.h>
+
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -74,6 +79,188 @@ juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& in, con
     layout.inputBuses.add (in);
     layout.outputBuses.add (out);
     return layout;
+}
+
+// The plug-in's own audio component, behind the framework's host.
+Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
+{
+    struct ComponentFinder final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            component = static_cast<Steinberg::Vst::IComponent*> (client.getIComponentPtr());
+        }
+
+        Steinberg::Vst::IComponent* component = nullptr;
+    } finder;
+
+    instance.getExtensions (finder);
+    return finder.component;
+}
+
+juce::MemoryBlock presetOf (juce::AudioPluginInstance& instance)
+{
+    struct PresetReader final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { preset = client.getPreset(); }
+
+        juce::MemoryBlock preset;
+    } reader;
+
+    instance.getExtensions (reader);
+    return reader.preset;
+}
+
+// The SDK's interfaces have no virtual destructors; these objects are never deleted through them.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor")
+
+// One point per parameter, as a host's automation hands them to process.
+class ParameterChanges final : public Steinberg::Vst::IParameterChanges
+{
+public:
+    void add (Steinberg::Vst::ParamID id, double value) { queues.emplace_back (id, value); }
+
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return (Steinberg::int32) queues.size(); }
+
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override
+    {
+        return index >= 0 && index < getParameterCount() ? &queues[(size_t) index] : nullptr;
+    }
+
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const Steinberg::Vst::ParamID&, Steinberg::int32&) override
+    {
+        return nullptr;
+    }
+
+    // Lives on the test's stack: no counting, no other interfaces.
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void**) override { return Steinberg::kNoInterface; }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    class Queue final : public Steinberg::Vst::IParamValueQueue
+    {
+    public:
+        Queue (Steinberg::Vst::ParamID idToUse, double valueToUse) : id (idToUse), value (valueToUse) {}
+
+        Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+        Steinberg::int32 PLUGIN_API getPointCount() override { return 1; }
+
+        Steinberg::tresult PLUGIN_API getPoint (Steinberg::int32 index, Steinberg::int32& sampleOffset,
+                                                Steinberg::Vst::ParamValue& pointValue) override
+        {
+            if (index != 0)
+                return Steinberg::kResultFalse;
+
+            sampleOffset = 0;
+            pointValue = value;
+            return Steinberg::kResultTrue;
+        }
+
+        Steinberg::tresult PLUGIN_API addPoint (Steinberg::int32, Steinberg::Vst::ParamValue, Steinberg::int32&) override
+        {
+            return Steinberg::kResultFalse;
+        }
+
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void**) override { return Steinberg::kNoInterface; }
+        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+        Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    private:
+        Steinberg::Vst::ParamID id;
+        double value;
+    };
+
+    std::vector<Queue> queues;
+};
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+// Drives the plug-in's audio processor straight through its interface, as a DAW's engine does.
+class DirectProcessing
+{
+public:
+    explicit DirectProcessing (juce::AudioPluginInstance& instance)
+    {
+        auto* component = componentOf (instance);
+
+        if (component == nullptr)
+            return;
+
+        // The framework's host leaves the buses off until it prepares; a DAW switches them on itself.
+        for (const auto direction : { Steinberg::Vst::kInput, Steinberg::Vst::kOutput })
+            component->activateBus (Steinberg::Vst::kAudio, direction, 0, true);
+
+        component->queryInterface (Steinberg::Vst::IAudioProcessor_iid, reinterpret_cast<void**> (&processor));
+    }
+
+    ~DirectProcessing()
+    {
+        if (processor != nullptr)
+            processor->release();
+    }
+
+    bool isValid() const { return processor != nullptr; }
+
+    Steinberg::tresult setup (double sampleRate)
+    {
+        Steinberg::Vst::ProcessSetup setup { Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, blockSize, sampleRate };
+        return processor->setupProcessing (setup);
+    }
+
+    // Processes one stereo block out of place and returns the output.
+    juce::AudioBuffer<float> process (const juce::AudioBuffer<float>& input,
+                                      Steinberg::Vst::IParameterChanges* changes = nullptr)
+    {
+        auto in = input;
+        juce::AudioBuffer<float> out (2, input.getNumSamples());
+        out.clear();
+
+        float* inputChannels[] { in.getWritePointer (0), in.getWritePointer (1) };
+        float* outputChannels[] { out.getWritePointer (0), out.getWritePointer (1) };
+
+        Steinberg::Vst::AudioBusBuffers inputBus {}, outputBus {};
+        inputBus.numChannels = outputBus.numChannels = 2;
+        inputBus.channelBuffers32 = inputChannels;
+        outputBus.channelBuffers32 = outputChannels;
+
+        Steinberg::Vst::ProcessData data;
+        data.processMode = Steinberg::Vst::kRealtime;
+        data.symbolicSampleSize = Steinberg::Vst::kSample32;
+        data.numSamples = input.getNumSamples();
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inputBus;
+        data.outputs = &outputBus;
+        data.inputParameterChanges = changes;
+
+        EXPECT_EQ (processor->process (data), Steinberg::kResultTrue);
+        return out;
+    }
+
+    static constexpr int blockSize = 256;
+
+private:
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+};
+
+juce::AudioBuffer<float> noiseBlock (juce::Random& random)
+{
+    juce::AudioBuffer<float> block (2, DirectProcessing::blockSize);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            block.setSample (ch, i, random.nextFloat() * 1.6f - 0.8f);
+
+    return block;
+}
+
+bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int ch = 0; ch < 2; ++ch)
+        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+
+    return true;
 }
 } // namespace
 
@@ -205,18 +392,7 @@ TEST_F (HostedPlugin, LayoutsMidiLatencyTailAndPrograms)
 
     // Without a program-change parameter the framework's host lists no programs, so ask the component's
     // unit info directly: one list in the root unit holding one unnamed program.
-    struct ComponentFinder final : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override
-        {
-            component = static_cast<Steinberg::Vst::IComponent*> (client.getIComponentPtr());
-        }
-
-        Steinberg::Vst::IComponent* component = nullptr;
-    } finder;
-
-    instance->getExtensions (finder);
-    auto* component = finder.component;
+    auto* component = componentOf (*instance);
     ASSERT_NE (component, nullptr);
     Steinberg::Vst::IUnitInfo* units = nullptr;
     ASSERT_EQ (component->queryInterface (Steinberg::Vst::IUnitInfo_iid, reinterpret_cast<void**> (&units)),
@@ -278,6 +454,92 @@ TEST_F (HostedPlugin, ProcessesAudioAtCommonRatesAndBlockSizes)
             instance->releaseResources();
         }
     }
+}
+
+TEST_F (HostedPlugin, ProcessBeforeActivationOrAtRateZeroHandsTheAudioBack)
+{
+    // Some hosts call process after setupProcessing without ever activating; others activate after
+    // setting up a rate of 0.
+    for (const auto activate : { false, true })
+    {
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+        DirectProcessing plugin (*instance);
+        ASSERT_TRUE (plugin.isValid());
+        auto* component = componentOf (*instance);
+
+        if (activate)
+        {
+            ASSERT_EQ (plugin.setup (0.0), Steinberg::kResultTrue);
+            ASSERT_EQ (component->setActive (true), Steinberg::kResultOk);
+        }
+
+        juce::Random random (17);
+
+        for (int block = 0; block < 4; ++block)
+        {
+            const auto input = noiseBlock (random);
+            EXPECT_TRUE (sameBits (plugin.process (input), input)) << "activated " << activate << ", block " << block;
+        }
+
+        if (activate)
+            component->setActive (false);
+    }
+}
+
+TEST_F (HostedPlugin, NotANumberInTheParameterChangesIsIgnored)
+{
+    // Two instances take the same audio; one also gets a NaN for every parameter on every block.
+    auto poisoned = createInstance();
+    auto clean = createInstance();
+    ASSERT_TRUE (poisoned != nullptr && clean != nullptr);
+
+    const auto presetBefore = presetOf (*poisoned);
+    ASSERT_GT (presetBefore.getSize(), 0u);
+
+    ParameterChanges changes;
+    const auto& parameters = poisoned->getParameters();
+
+    for (int index = 0; index < parameters.size() - 1; ++index) // all but the wrapper's bypass
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[index]))
+            changes.add ((Steinberg::Vst::ParamID) hosted->getParameterID().getLargeIntValue(),
+                         std::numeric_limits<double>::quiet_NaN());
+
+    ASSERT_EQ (changes.getParameterCount(), 11);
+
+    DirectProcessing poisonedPlugin (*poisoned), cleanPlugin (*clean);
+    ASSERT_TRUE (poisonedPlugin.isValid() && cleanPlugin.isValid());
+
+    for (auto* instance : { poisoned.get(), clean.get() })
+    {
+        ASSERT_EQ ((instance == poisoned.get() ? poisonedPlugin : cleanPlugin).setup (48000.0), Steinberg::kResultTrue);
+        ASSERT_EQ (componentOf (*instance)->setActive (true), Steinberg::kResultOk);
+    }
+
+    juce::Random random (23);
+
+    // Longer than the parameters' glides, so a NaN that reached a smoother would show.
+    for (int block = 0; block < 12; ++block)
+    {
+        const auto input = noiseBlock (random);
+        const auto out = poisonedPlugin.process (input, &changes);
+        const auto reference = cleanPlugin.process (input);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << "block " << block;
+
+        EXPECT_TRUE (sameBits (out, reference)) << "block " << block;
+        EXPECT_FALSE (sameBits (out, input)) << "block " << block; // the effect really ran
+    }
+
+    // The saved state still holds the values from before; no "nan" reaches a project.
+    const auto presetAfter = presetOf (*poisoned);
+    EXPECT_EQ (presetAfter, presetBefore);
+    EXPECT_FALSE (presetAfter.toString().containsIgnoreCase ("nan"));
+
+    for (auto* instance : { poisoned.get(), clean.get() })
+        componentOf (*instance)->setActive (false);
 }
 
 int main (int argc, char** argv)

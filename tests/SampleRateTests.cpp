@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <string>
 #include <tuple>
+#include <vector>
 
 using namespace engine_test;
 
@@ -131,17 +131,16 @@ TEST (SampleRates, UnpreparedProcessorHandsAudioBackAndMovesNothing)
     const struct
     {
         const char* what;
-        double firstRate;
-        double secondRate;
+        std::vector<double> preparations;
     } cases[] {
-        { "never prepared", 0.0, 0.0 },
-        { "zero", 0.0, 0.0 },
-        { "negative", -44100.0, -44100.0 },
-        { "not a number", notANumber, notANumber },
-        { "infinite", infinity, -infinity },
-        { "beyond any interface", 1.0e12, 1.0e12 },
-        { "prepared, then zero", 48000.0, 0.0 },
-        { "prepared, then not a number", 48000.0, notANumber },
+        { "never prepared", {} },
+        { "zero", { 0.0 } },
+        { "negative", { -44100.0 } },
+        { "not a number", { notANumber } },
+        { "infinite", { infinity, -infinity } },
+        { "beyond any interface", { 1.0e12 } },
+        { "prepared, then zero", { 48000.0, 0.0 } },
+        { "prepared, then not a number", { 48000.0, notANumber } },
     };
 
     for (const auto& c : cases)
@@ -151,11 +150,8 @@ TEST (SampleRates, UnpreparedProcessorHandsAudioBackAndMovesNothing)
         processor.outputPeak = 0.5f;
         processor.trashPeak = 0.25f;
 
-        if (std::string (c.what) != "never prepared")
-        {
-            processor.prepareToPlay (c.firstRate, 512);
-            processor.prepareToPlay (c.secondRate, 512);
-        }
+        for (const auto rate : c.preparations)
+            processor.prepareToPlay (rate, 512);
 
         const EngineSnapshot before (processor);
         juce::Random random (3);

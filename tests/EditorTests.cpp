@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 namespace juce::detail
@@ -602,4 +603,35 @@ TEST (EditorLifetime, ManyEditorsOnOneProcessorAndTwoAtOnce)
     Editor again (first);
     EXPECT_NEAR (again.driveSlider.getValue(), 20.0, 1e-4);
     EXPECT_EQ (again.displayOutput, 0.0f);
+}
+
+TEST_F (EditorTest, KnobsAndSwitchKeepShowingTheValueWhenAHostSendsNotANumber)
+{
+    setPlainValue (processor, "drive", 20.0f);
+    setPlainValue (processor, "highGain", 1.0f);
+    pumpMessages();
+
+    const auto sendNotANumberToEveryParameter = [this]
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    };
+
+    // The plug-in wrapper passes a host's values on from the audio thread, or from the message thread
+    // when the host talks to the controller.
+    std::thread audioThread (sendNotANumberToEveryParameter);
+    audioThread.join();
+    pumpMessages();
+    sendNotANumberToEveryParameter();
+    pumpMessages();
+
+    for (const auto& knob : knobs)
+    {
+        auto& slider = (*editor).*knob.slider;
+        EXPECT_EQ (slider.getValue(), (double) plainValue (processor, knob.id)) << knob.id;
+        EXPECT_FALSE (valueBoxOf (slider)->getText().containsIgnoreCase ("nan")) << knob.id;
+    }
+
+    EXPECT_EQ (editor->driveSlider.getValue(), 20.0);
+    EXPECT_TRUE (editor->highGainToggle.getToggleState());
 }

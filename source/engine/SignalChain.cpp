@@ -302,11 +302,12 @@ void updateMeter (std::atomic<float>& level, float blockPeak, float release)
 
 void SkorvelVSTAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    // Catches zero, negative and non-finite rates too.
-    prepared = sampleRate > 0.0 && sampleRate <= highestUsableSampleRate;
-
-    if (! prepared)
+    // The test is written so that a rate that is not a number fails it too.
+    if (! (sampleRate > 0.0 && sampleRate <= highestUsableSampleRate))
+    {
+        prepared = false;
         return;
+    }
 
     lastSampleRate = sampleRate;
 
@@ -342,6 +343,7 @@ void SkorvelVSTAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
             filter.reset();
 
     lfoPhase = 0.0;
+    prepared = true;
 }
 
 void SkorvelVSTAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

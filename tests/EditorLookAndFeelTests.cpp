@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FaceplateRecording.h"
 #include "editor/SkorvelLookAndFeel.h"
 
 namespace
@@ -223,25 +224,40 @@ TEST_F (LookAndFeelTest, LabelBackgroundTextAndEditing)
     label.hideEditor (true);
 }
 
-TEST_F (LookAndFeelTest, KnobValueTextIsThreeQuartersOfACaption)
+TEST_F (LookAndFeelTest, KnobValueTextIsThreeQuartersOfTheLabelsFont)
 {
+    // The height handed to the graphics context, read exactly: a rendering's ink rows cannot tell 0.75 from 0.8.
+    const auto drawnTextHeight = [this] (juce::Label& label)
+    {
+        faceplate_test::RecordingContext context;
+        {
+            juce::Graphics g (context);
+            lnf.drawLabel (g, label);
+        }
+        const auto runs = context.ofKind (faceplate_test::DrawCall::Kind::text);
+        EXPECT_EQ (runs.size(), 1u);
+        return runs.empty() ? 0.0f : runs.front().font.getHeight();
+    };
+
     juce::Slider slider;
     juce::Label valueBox, caption;
-
-    for (auto* label : { &valueBox, &caption })
-    {
-        label->setSize (120, 40);
-        label->setText ("88", juce::dontSendNotification);
-        label->setColour (juce::Label::textColourId, juce::Colours::white);
-    }
     slider.addChildComponent (valueBox);
 
-    const auto inValueBox = inkOf (render (120, 40, [&] (juce::Graphics& g) { lnf.drawLabel (g, valueBox); }));
-    const auto inCaption = inkOf (render (120, 40, [&] (juce::Graphics& g) { lnf.drawLabel (g, caption); }));
+    for (const auto height : { 15.0f, 13.5f })
+    {
+        SCOPED_TRACE (testing::Message() << "font height " << height);
 
-    ASSERT_GT (inCaption.rows, 6);
-    EXPECT_NEAR ((float) inValueBox.rows / (float) inCaption.rows, 0.75f, 0.12f);
-    EXPECT_EQ (valueBox.getFont().getHeight(), caption.getFont().getHeight()) << "the label's own font is untouched";
+        for (auto* label : { &valueBox, &caption })
+        {
+            label->setSize (120, 40);
+            label->setText ("88", juce::dontSendNotification);
+            label->setFont (juce::Font (juce::FontOptions (height)));
+        }
+
+        EXPECT_FLOAT_EQ (drawnTextHeight (valueBox), 0.75f * height);
+        EXPECT_FLOAT_EQ (drawnTextHeight (caption), height);
+        EXPECT_FLOAT_EQ (valueBox.getFont().getHeight(), height) << "the label's own font is untouched";
+    }
 
     slider.removeChildComponent (&valueBox);
 }

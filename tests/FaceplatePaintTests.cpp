@@ -1,5 +1,7 @@
 #include "FaceplateRecording.h"
 
+#include <BinaryData.h>
+
 using namespace faceplate_test;
 using Kind = DrawCall::Kind;
 
@@ -274,4 +276,53 @@ TEST_F (PaintTest, RenderedFaceplateShowsBackgroundShadowAndLamp)
     EXPECT_GT (lampOff.getBlue(), lampOff.getRed() + 30);
     EXPECT_GT (lampOn.getRed(), lampOn.getBlue() + 5);
     EXPECT_GT (lampOn.getRed(), lampOn.getGreen() + 30);
+}
+
+// The framework's image cache drops a decoded image some seconds after only the cache still holds it.
+// While an editor is open it must keep the illustration there, so that a second editor, a new size or
+// a new display scale draws it without decoding the PNG again; once none is open it may go.
+TEST (FaceplateIllustration, StaysCachedWhileAnyEditorIsOpen)
+{
+    // The cache keys an image read from memory by the data's address.
+    const auto key = (juce::int64) (juce::pointer_sized_int) BinaryData::ravizirorudeillustration_png;
+    const auto cached = [key] { return juce::ImageCache::getFromHashCode (key); };
+    const auto expireUnused = [] { juce::ImageCache::releaseUnusedImages(); }; // what the timeout does
+    const auto illustrationDrawnBy = [] (SkorvelVSTAudioProcessorEditor& editor)
+    {
+        RecordingContext context;
+        {
+            juce::Graphics g (context);
+            editor.paintFaceplate (g);
+        }
+        return context.ofKind (Kind::image).front().image;
+    };
+
+    expireUnused();
+    ASSERT_TRUE (cached().isNull()) << "held outside any editor";
+
+    SkorvelVSTAudioProcessor processor;
+    auto first = std::make_unique<SkorvelVSTAudioProcessorEditor> (processor);
+    EXPECT_TRUE (cached().isNull()) << "decoded before the first paint";
+
+    juce::Image window (juce::Image::ARGB, first->getWidth(), first->getHeight(), true);
+    {
+        juce::Graphics g (window);
+        first->paint (g);
+    }
+    expireUnused();
+
+    auto second = std::make_unique<SkorvelVSTAudioProcessorEditor> (processor);
+    {
+        const auto decoded = cached();
+        ASSERT_TRUE (decoded.isValid()) << "dropped while an editor is open";
+        EXPECT_TRUE (illustrationDrawnBy (*second) == decoded) << "decoded again";
+    }
+
+    first.reset();
+    expireUnused();
+    EXPECT_TRUE (cached().isValid()) << "dropped while the second editor is open";
+
+    second.reset();
+    expireUnused();
+    EXPECT_TRUE (cached().isNull()) << "kept after every editor closed";
 }

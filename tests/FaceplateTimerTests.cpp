@@ -9,6 +9,25 @@ namespace
 {
 constexpr const char* screenshotVariable = "SKORVEL_VST_SCREENSHOT";
 
+// The framework tells a component's cached image about every repaint asked of that component, so this
+// one records what the editor marks for redrawing without a window or a message loop.
+struct RepaintRecorder final : juce::CachedComponentImage
+{
+    explicit RepaintRecorder (juce::Component& c) : component (c) {}
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return invalidate (component.getLocalBounds()); }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        marked.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::Component& component;
+    juce::RectangleList<int> marked;
+};
+
 struct TimerTest : EditorTest
 {
     TimerTest() { unsetenv (screenshotVariable); }
@@ -55,6 +74,20 @@ TEST_F (TimerTest, LevelsAboveOneAreNotClamped)
     tick (40);
     EXPECT_NEAR (editor.displayOutput, 1.2f, 1.0e-4);
     EXPECT_NEAR (editor.displayTrash, 1.2f, 1.0e-4);
+}
+
+// Without this repaint the live gauge and lamp freeze; a screenshot would not show it, as it draws the editor afresh.
+TEST_F (TimerTest, EachTickRepaintsTheWholeEditor)
+{
+    editor.setVisible (true); // repaints of a hidden component go nowhere
+    auto* recorder = new RepaintRecorder (editor);
+    editor.setCachedComponentImage (recorder); // owned by the editor from here on
+    recorder->marked.clear();
+
+    setMeters (0.5f, 0.5f);
+    tick (1);
+    EXPECT_TRUE (recorder->marked.containsRectangle (editor.getLocalBounds()))
+        << "marked: " << recorder->marked.getBounds().toString();
 }
 
 TEST_F (TimerTest, ScreenshotCountsOnlyTicksWithTheVariableAndWaitsForTheSixth)

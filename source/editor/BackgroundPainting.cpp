@@ -108,10 +108,11 @@ void SkorvelVSTAudioProcessorEditor::paintFaceplate (juce::Graphics& g)
     frameOutline.addRoundedRectangle (frame, frameCorner);
     g.reduceClipRegion (frameOutline);
 
-    g.drawImageWithin (juce::ImageCache::getFromMemory (BinaryData::ravizirorudeillustration_png,
-                                                        BinaryData::ravizirorudeillustration_pngSize),
-                       (int) (frameInset * s), (int) (frameInset * s), (int) (width - 2.0f * frameInset * s),
-                       (int) (height - 2.0f * frameInset * s), juce::RectanglePlacement::fillDestination, false);
+    illustration = juce::ImageCache::getFromMemory (BinaryData::ravizirorudeillustration_png,
+                                                    BinaryData::ravizirorudeillustration_pngSize);
+    g.drawImageWithin (illustration, (int) (frameInset * s), (int) (frameInset * s),
+                       (int) (width - 2.0f * frameInset * s), (int) (height - 2.0f * frameInset * s),
+                       juce::RectanglePlacement::fillDestination, false);
 
     g.setColour (juce::Colour (0xff73a8e5).withAlpha (0.24f));
     g.fillRoundedRectangle (frame, frameCorner);

@@ -34,6 +34,9 @@ public:
     SkorvelLookAndFeel lnf;
     juce::TooltipWindow tooltipWindow;
     juce::Image grainOverlay;
+    // Held so that the image cache keeps the decoded illustration while the editor is open: another
+    // editor, a resize or a new display scale then reuse it instead of decoding the PNG again.
+    juce::Image illustration;
     juce::Image faceplateImage;
 
     juce::ImageComponent logo;

@@ -60,6 +60,14 @@ inline void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate, doubl
                                                                    + 0.3 * ch));
 }
 
+// Fills every channel with uniform noise of the given peak amplitude.
+inline void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random, float amplitude)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * amplitude);
+}
+
 inline void process (SkorvelVSTAudioProcessor& processor, juce::AudioBuffer<float>& buffer)
 {
     juce::MidiBuffer midi;

@@ -180,10 +180,8 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 class DirectProcessing
 {
 public:
-    explicit DirectProcessing (juce::AudioPluginInstance& instance)
+    explicit DirectProcessing (juce::AudioPluginInstance& instance) : component (componentOf (instance))
     {
-        auto* component = componentOf (instance);
-
         if (component == nullptr)
             return;
 
@@ -196,16 +194,22 @@ public:
 
     ~DirectProcessing()
     {
+        if (active)
+            component->setActive (false);
+
         if (processor != nullptr)
             processor->release();
     }
 
     bool isValid() const { return processor != nullptr; }
 
-    Steinberg::tresult setup (double sampleRate)
+    // A DAW's order: set the rate and block size up, then activate.
+    bool activate (double sampleRate)
     {
         Steinberg::Vst::ProcessSetup setup { Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, blockSize, sampleRate };
-        return processor->setupProcessing (setup);
+        active = processor->setupProcessing (setup) == Steinberg::kResultTrue
+                 && component->setActive (true) == Steinberg::kResultOk;
+        return active;
     }
 
     // Processes one stereo block out of place and returns the output.
@@ -240,7 +244,9 @@ public:
     static constexpr int blockSize = 256;
 
 private:
+    Steinberg::Vst::IComponent* component = nullptr;
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    bool active = false;
 };
 
 juce::AudioBuffer<float> noiseBlock (juce::Random& random)
@@ -466,12 +472,10 @@ TEST_F (HostedPlugin, ProcessBeforeActivationOrAtRateZeroHandsTheAudioBack)
         ASSERT_NE (instance, nullptr);
         DirectProcessing plugin (*instance);
         ASSERT_TRUE (plugin.isValid());
-        auto* component = componentOf (*instance);
 
         if (activate)
         {
-            ASSERT_EQ (plugin.setup (0.0), Steinberg::kResultTrue);
-            ASSERT_EQ (component->setActive (true), Steinberg::kResultOk);
+            ASSERT_TRUE (plugin.activate (0.0));
         }
 
         juce::Random random (17);
@@ -481,9 +485,6 @@ TEST_F (HostedPlugin, ProcessBeforeActivationOrAtRateZeroHandsTheAudioBack)
             const auto input = noiseBlock (random);
             EXPECT_TRUE (sameBits (plugin.process (input), input)) << "activated " << activate << ", block " << block;
         }
-
-        if (activate)
-            component->setActive (false);
     }
 }
 
@@ -510,11 +511,7 @@ TEST_F (HostedPlugin, NotANumberInTheParameterChangesIsIgnored)
     DirectProcessing poisonedPlugin (*poisoned), cleanPlugin (*clean);
     ASSERT_TRUE (poisonedPlugin.isValid() && cleanPlugin.isValid());
 
-    for (auto* instance : { poisoned.get(), clean.get() })
-    {
-        ASSERT_EQ ((instance == poisoned.get() ? poisonedPlugin : cleanPlugin).setup (48000.0), Steinberg::kResultTrue);
-        ASSERT_EQ (componentOf (*instance)->setActive (true), Steinberg::kResultOk);
-    }
+    ASSERT_TRUE (poisonedPlugin.activate (48000.0) && cleanPlugin.activate (48000.0));
 
     juce::Random random (23);
 
@@ -537,9 +534,6 @@ TEST_F (HostedPlugin, NotANumberInTheParameterChangesIsIgnored)
     const auto presetAfter = presetOf (*poisoned);
     EXPECT_EQ (presetAfter, presetBefore);
     EXPECT_FALSE (presetAfter.toString().containsIgnoreCase ("nan"));
-
-    for (auto* instance : { poisoned.get(), clean.get() })
-        componentOf (*instance)->setActive (false);
 }
 
 int main (int argc, char** argv)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/SkorvelVSTAudioProcessor.h"
+#include "EngineTestHelpers.h"
 
 #include <cmath>
 #include <limits>
@@ -310,9 +310,7 @@ TEST (Parameters, NotANumberFromAHostChangesNoValueStateOrSound)
 
     juce::AudioBuffer<float> buffer (2, 2048), reference (2, 2048);
     juce::Random random (8);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+    engine_test::fillNoise (buffer, random, 1.0f);
 
     reference.makeCopyOf (buffer);
     juce::MidiBuffer midi;

@@ -28,13 +28,6 @@ struct Fingerprint
     }
 };
 
-void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random, float amplitude)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * amplitude);
-}
-
 // Every preset in turn on one processor, so that glides, tone rebuilds, crush, noise and wobble all run,
 // in blocks of uneven sizes and one mono block.
 std::uint64_t fingerprintAllPresets (double sampleRate)

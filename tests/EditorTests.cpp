@@ -472,6 +472,43 @@ TEST_F (EditorTest, TypedValuesAreReadWithOrWithoutTheSuffix)
     }
 }
 
+TEST_F (EditorTest, TypingNotANumberKeepsEveryKnobAndItsBoxOnTheValue)
+{
+    // What the host would be told: in the plug-in the wrapper listens to each parameter this way.
+    struct HostEar final : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { ++announcements; }
+        void parameterGestureChanged (int, bool) override { ++announcements; }
+        int announcements = 0;
+    };
+
+    for (const auto& knob : knobs)
+    {
+        auto& slider = (*editor).*(knob.slider);
+        auto* box = valueBoxOf (slider);
+        ASSERT_NE (box, nullptr);
+
+        const auto kept = (float) (knob.minimum + 0.3 * (knob.maximum - knob.minimum));
+        setPlainValue (processor, knob.id, kept);
+        const auto keptValue = plainValue (processor, knob.id);
+        const auto keptText = box->getText();
+
+        for (const auto* typed : { "nan", "-NaN", "nan dB" })
+        {
+            HostEar host;
+            auto* parameter = processor.parameters.getParameter (knob.id);
+            parameter->addListener (&host);
+            box->setText (typed, juce::sendNotificationSync);
+            parameter->removeListener (&host);
+
+            EXPECT_EQ (host.announcements, 0) << knob.id << ", " << typed;
+            EXPECT_EQ (plainValue (processor, knob.id), keptValue) << knob.id << ", " << typed;
+            EXPECT_EQ (slider.getValue(), (double) keptValue) << knob.id << ", " << typed;
+            EXPECT_EQ (box->getText(), keptText) << knob.id << ", " << typed;
+        }
+    }
+}
+
 TEST_F (EditorTest, SwitchFlipsHighGainAndFollowsAutomation)
 {
     EXPECT_FALSE (editor->highGainToggle.getToggleState());

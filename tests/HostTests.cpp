@@ -7,10 +7,14 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstunits.h>
+#include <public.sdk/source/common/memorystream.h>
 
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace
@@ -268,6 +272,76 @@ bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>
 
     return true;
 }
+
+// The id under which the host addresses a parameter in its automation.
+Steinberg::Vst::ParamID vstParamIdOf (juce::AudioProcessorParameter& parameter)
+{
+    auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (&parameter);
+    return hosted != nullptr ? (Steinberg::Vst::ParamID) hosted->getParameterID().getLargeIntValue() : 0;
+}
+
+// Sets parameters as a host's automation does: as changes handed to one processed block.
+void automate (juce::AudioPluginInstance& instance, std::initializer_list<std::pair<int, double>> values)
+{
+    ParameterChanges changes;
+
+    for (const auto& [index, value] : values)
+        changes.add (vstParamIdOf (*instance.getParameters()[index]), value);
+
+    DirectProcessing plugin (instance);
+    ASSERT_TRUE (plugin.isValid() && plugin.activate (48000.0));
+    juce::Random random (5);
+    plugin.process (noiseBlock (random), &changes);
+}
+
+// Parameter positions in the host's list.
+constexpr int driveIndex = 0, outputIndex = 5, highGainIndex = 6, mixIndex = 10, bypassIndex = 11;
+
+// The component's state as a host stores it in a project.
+juce::MemoryBlock componentStateOf (juce::AudioPluginInstance& instance)
+{
+    Steinberg::MemoryStream stream;
+    EXPECT_EQ (componentOf (instance)->getState (&stream), Steinberg::kResultOk);
+    return { stream.getData(), (size_t) stream.getSize() };
+}
+
+void restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
+{
+    // Exactly the state's bytes on the heap, so that the sanitizers see any read beyond them.
+    juce::MemoryBlock bytes (state);
+    Steinberg::MemoryStream stream (bytes.getData(), (Steinberg::TSize) bytes.getSize());
+    componentOf (instance)->setState (&stream);
+}
+
+// Bytes as a string, so that a failed comparison prints them readably.
+std::string bytesOf (const juce::MemoryBlock& block)
+{
+    return { static_cast<const char*> (block.getData()), block.getSize() };
+}
+
+constexpr auto privateDataIdentifier = "JUCEPrivateData";
+constexpr size_t identifierBytes = 15, lengthBytes = 8;
+
+// A state as the wrapper writes it: the plug-in's own blob, 8 zero bytes, the wrapper's private tree,
+// that tree's length in 8 bytes and the identifier.
+struct ComponentState
+{
+    explicit ComponentState (const juce::MemoryBlock& state)
+    {
+        const auto size = state.getSize();
+        std::uint64_t privateLength = 0;
+        state.copyTo (&privateLength, (int) (size - identifierBytes - lengthBytes), lengthBytes);
+        privateLength = juce::ByteOrder::swapIfBigEndian (privateLength);
+
+        const auto pluginBytes = size - identifierBytes - 2 * lengthBytes - (size_t) privateLength;
+        pluginPart = { state.getData(), pluginBytes };
+        bypass = juce::ValueTree::readFromData (juce::addBytesToPointer (state.getData(), pluginBytes + lengthBytes),
+                                                (size_t) privateLength)["Bypass"];
+    }
+
+    juce::MemoryBlock pluginPart;
+    bool bypass = false;
+};
 } // namespace
 
 TEST_F (HostedPlugin, DescriptionNamesTheEffect)
@@ -502,9 +576,7 @@ TEST_F (HostedPlugin, NotANumberInTheParameterChangesIsIgnored)
     const auto& parameters = poisoned->getParameters();
 
     for (int index = 0; index < parameters.size() - 1; ++index) // all but the wrapper's bypass
-        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[index]))
-            changes.add ((Steinberg::Vst::ParamID) hosted->getParameterID().getLargeIntValue(),
-                         std::numeric_limits<double>::quiet_NaN());
+        changes.add (vstParamIdOf (*parameters[index]), std::numeric_limits<double>::quiet_NaN());
 
     ASSERT_EQ (changes.getParameterCount(), 11);
 
@@ -534,6 +606,112 @@ TEST_F (HostedPlugin, NotANumberInTheParameterChangesIsIgnored)
     const auto presetAfter = presetOf (*poisoned);
     EXPECT_EQ (presetAfter, presetBefore);
     EXPECT_FALSE (presetAfter.toString().containsIgnoreCase ("nan"));
+}
+
+TEST_F (HostedPlugin, DamagedPrivateLengthInASavedStateIsNeverReadOutsideIt)
+{
+    // A project saved with the settings away from their defaults and the bypass off.
+    auto source = createInstance();
+    ASSERT_NE (source, nullptr);
+    automate (*source, { { driveIndex, 20.0 / 36.0 }, { mixIndex, 0.42 }, { highGainIndex, 1.0 } });
+    const auto saved = componentStateOf (*source);
+    const ComponentState savedParts (saved);
+    ASSERT_FALSE (savedParts.bypass);
+
+    const auto lengthOffset = saved.getSize() - identifierBytes - lengthBytes;
+    const auto exactLength = saved.getSize() - savedParts.pluginPart.getSize() - identifierBytes - 2 * lengthBytes;
+
+    const auto withLength = [&] (std::uint64_t length)
+    {
+        auto state = saved;
+        length = juce::ByteOrder::swapIfBigEndian (length);
+        state.copyFrom (&length, (int) lengthOffset, lengthBytes);
+        return state;
+    };
+
+    const auto identifierAfter = [] (juce::MemoryBlock state)
+    {
+        state.append (privateDataIdentifier, identifierBytes);
+        return state;
+    };
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock state;
+        bool pluginPartRestored;
+        std::optional<bool> bypass; // none: a wrong length that fits reads whatever lies there
+    } cases[] {
+        { "consistent", saved, true, false },
+        { "length 0", withLength (0), true, true },
+        { "one too many", withLength (exactLength + 1), true, std::nullopt },
+        { "the state's size", withLength (saved.getSize()), true, true },
+        { "0x400", withLength (0x400), true, true },
+        { "0x7fff0000", withLength (0x7fff0000), true, true },
+        { "2^63", withLength (std::uint64_t { 1 } << 63), true, true },
+        { "2^64 - 1", withLength (std::numeric_limits<std::uint64_t>::max()), true, true },
+        { "identifier right after the plug-in's part", identifierAfter (savedParts.pluginPart), true, true },
+        { "identifier alone", identifierAfter ({}), false, true },
+        { "identifier after a length field only", identifierAfter (juce::MemoryBlock (lengthBytes, true)), false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        // Reopened onto an instance whose settings are the defaults and whose bypass is on.
+        auto target = createInstance();
+        ASSERT_NE (target, nullptr);
+        automate (*target, { { bypassIndex, 1.0 } });
+        const ComponentState before (componentStateOf (*target));
+        ASSERT_TRUE (before.bypass);
+
+        restoreComponentState (*target, c.state);
+        const ComponentState after (componentStateOf (*target));
+
+        EXPECT_EQ (bytesOf (after.pluginPart), bytesOf (c.pluginPartRestored ? savedParts.pluginPart : before.pluginPart))
+            << c.name;
+
+        if (c.bypass.has_value())
+        {
+            EXPECT_EQ (after.bypass, *c.bypass) << c.name;
+        }
+    }
+
+    // A consistent state comes back byte for byte.
+    auto target = createInstance();
+    ASSERT_NE (target, nullptr);
+    restoreComponentState (*target, saved);
+    EXPECT_EQ (bytesOf (componentStateOf (*target)), bytesOf (saved));
+}
+
+TEST_F (HostedPlugin, TypedTextThatIsNotANumberKeepsTheParameterWhereItIs)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    automate (*instance, { { driveIndex, 20.0 / 36.0 } });
+
+    // The framework's host reads a value box's text through the plug-in's edit controller.
+    const struct
+    {
+        int index;
+        const char* text;
+        double expected;
+    } cases[] {
+        { driveIndex, "nan", 20.0 / 36.0 },
+        { driveIndex, "NaN", 20.0 / 36.0 },
+        { driveIndex, " -nan dB", 20.0 / 36.0 },
+        { mixIndex, "+nan", 1.0 },
+        { driveIndex, "inf", 1.0 },
+        { driveIndex, "-inf", 0.0 },
+        { outputIndex, "-inf dB", 0.0 },
+        { driveIndex, "12.5 dB", 12.5 / 36.0 },
+        { driveIndex, " 3 ", 3.0 / 36.0 },
+        { mixIndex, "50 %", 0.5 },
+        { outputIndex, "-", 24.0 / 36.0 },
+        { driveIndex, "99", 1.0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (instance->getParameters()[c.index]->getValueForText (c.text), c.expected, 1.0e-6) << c.text;
 }
 
 int main (int argc, char** argv)

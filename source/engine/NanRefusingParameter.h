@@ -10,8 +10,8 @@
 // framework clamps infinite and out-of-range values to the range ends, but a NaN passes its clamp and
 // would reach the audio, the editor and the saved state.
 template <typename Parameter>
-class NanRefusingParameter final : public Parameter,
-                                   private juce::AudioProcessorParameter::Listener
+class NanRefusingParameter : public Parameter,
+                             private juce::AudioProcessorParameter::Listener
 {
 public:
     template <typename... Args>
@@ -25,6 +25,9 @@ public:
     ~NanRefusingParameter() override { this->removeListener (this); }
 
 protected:
+    juce::AudioProcessorParameter& base() { return *this; }
+    const juce::AudioProcessorParameter& base() const { return *this; }
+
     // The framework's setter is private to it; this hook runs inside it, right after the value was stored.
     void valueChanged (decltype (std::declval<const Parameter&>().get())) override
     {
@@ -37,8 +40,6 @@ protected:
     }
 
 private:
-    juce::AudioProcessorParameter& base() { return *this; }
-
     // A host's wrapper announces the refused value to every listener all the same; announcing the kept
     // value after it puts attached controls back on what the parameter holds.
     void parameterValueChanged (int, float announcedValue) override

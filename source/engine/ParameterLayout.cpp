@@ -1,3 +1,4 @@
+#include "engine/NanRefusingFloatParameter.h"
 #include "engine/NanRefusingParameter.h"
 #include "engine/SkorvelVSTAudioProcessor.h"
 
@@ -18,7 +19,7 @@ constexpr int parameterVersion = 1;
 
 std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const FloatParameterSpec& spec)
 {
-    return std::make_unique<NanRefusingParameter<juce::AudioParameterFloat>> (
+    return std::make_unique<NanRefusingFloatParameter> (
         juce::ParameterID { spec.id, parameterVersion },
         spec.name,
         juce::NormalisableRange<float> (spec.start, spec.end, parameterStep, 1.0f),

@@ -329,7 +329,6 @@ struct ComponentState
     explicit ComponentState (const juce::MemoryBlock& state)
     {
         const auto size = state.getSize();
-        std::uint64_t privateLength = 0;
         state.copyTo (&privateLength, (int) (size - identifierBytes - lengthBytes), lengthBytes);
         privateLength = juce::ByteOrder::swapIfBigEndian (privateLength);
 
@@ -339,6 +338,7 @@ struct ComponentState
                                                 (size_t) privateLength)["Bypass"];
     }
 
+    std::uint64_t privateLength = 0;
     juce::MemoryBlock pluginPart;
     bool bypass = false;
 };
@@ -619,7 +619,6 @@ TEST_F (HostedPlugin, DamagedPrivateLengthInASavedStateIsNeverReadOutsideIt)
     ASSERT_FALSE (savedParts.bypass);
 
     const auto lengthOffset = saved.getSize() - identifierBytes - lengthBytes;
-    const auto exactLength = saved.getSize() - savedParts.pluginPart.getSize() - identifierBytes - 2 * lengthBytes;
 
     const auto withLength = [&] (std::uint64_t length)
     {
@@ -644,7 +643,7 @@ TEST_F (HostedPlugin, DamagedPrivateLengthInASavedStateIsNeverReadOutsideIt)
     } cases[] {
         { "consistent", saved, true, false },
         { "length 0", withLength (0), true, true },
-        { "one too many", withLength (exactLength + 1), true, std::nullopt },
+        { "one too many", withLength (savedParts.privateLength + 1), true, std::nullopt },
         { "the state's size", withLength (saved.getSize()), true, true },
         { "0x400", withLength (0x400), true, true },
         { "0x7fff0000", withLength (0x7fff0000), true, true },

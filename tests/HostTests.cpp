@@ -11,6 +11,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -295,7 +296,8 @@ void automate (juce::AudioPluginInstance& instance, std::initializer_list<std::p
 }
 
 // Parameter positions in the host's list.
-constexpr int driveIndex = 0, outputIndex = 5, highGainIndex = 6, mixIndex = 10, bypassIndex = 11;
+constexpr int driveIndex = 0, midIndex = 3, outputIndex = 5, highGainIndex = 6, wobbleIndex = 9, mixIndex = 10,
+              bypassIndex = 11;
 
 // The component's state as a host stores it in a project.
 juce::MemoryBlock componentStateOf (juce::AudioPluginInstance& instance)
@@ -342,6 +344,73 @@ struct ComponentState
     juce::MemoryBlock pluginPart;
     bool bypass = false;
 };
+
+// Each parameter's id in the plug-in's own state and its range in its own unit, in the host's order.
+const struct
+{
+    const char* id;
+    double start, end;
+} plainRanges[] {
+    { "drive", 0, 36 },     { "saturation", 0, 100 }, { "bass", -12, 12 }, { "mid", -12, 12 },
+    { "treble", -12, 12 },  { "output", -24, 12 },    { "highGain", 0, 1 }, { "crush", 0, 100 },
+    { "noise", 0, 100 },    { "wobble", 0, 100 },     { "mix", 0, 100 },
+};
+
+double normalised (int index, double plainValue)
+{
+    const auto& range = plainRanges[index];
+    return (plainValue - range.start) / (range.end - range.start);
+}
+
+// The plug-in's own blob around an XML text: magic, the text's length, the text and a zero byte.
+juce::MemoryBlock pluginBlobOf (const std::string& text)
+{
+    juce::MemoryBlock blob ("VC2!", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size());
+    blob.append (&length, sizeof (length));
+    blob.append (text.data(), text.size());
+    blob.append ("", 1);
+    return blob;
+}
+
+// The XML text of the plug-in's own blob.
+juce::String pluginTextOf (const juce::MemoryBlock& blob)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
+}
+
+std::string pluginStateWith (const std::string& children)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS>" + children + "</PARAMETERS>";
+}
+
+// Reopens a component state as a DAW does: the component takes it, its edit controller reads the
+// parameters back from the component, and the host reads them from the controller.
+void reopen (juce::AudioPluginInstance& instance, const juce::MemoryBlock& componentState)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    ASSERT_NE (xml, nullptr);
+    auto* component = xml->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+
+    component->deleteAllTextElements();
+    component->addTextElement (componentState.toBase64Encoding());
+    juce::AudioProcessor::copyXmlToBinary (*xml, hostState);
+    instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+
+// The normalised values the plug-in's parameters hold, as the host sees them.
+std::vector<float> heldValues (juce::AudioPluginInstance& instance)
+{
+    std::vector<float> values;
+
+    for (int index = 0; index < (int) std::size (plainRanges); ++index)
+        values.push_back (instance.getParameters()[index]->getValue());
+
+    return values;
+}
 } // namespace
 
 TEST_F (HostedPlugin, DescriptionNamesTheEffect)
@@ -711,6 +780,128 @@ TEST_F (HostedPlugin, TypedTextThatIsNotANumberKeepsTheParameterWhereItIs)
 
     for (const auto& c : cases)
         EXPECT_NEAR (instance->getParameters()[c.index]->getValueForText (c.text), c.expected, 1.0e-6) << c.text;
+}
+
+TEST_F (HostedPlugin, DamagedStateHoldsWhatItsNextSaveRestores)
+{
+    const struct
+    {
+        const char* name;
+        std::string children;
+        int index;
+        double before, expected; // the named parameter, in its own unit
+    } cases[] {
+        { "repeated value", R"(<PARAM id="mid" value="-3.0" value="1.5"/>)", midIndex, 6.0, -3.0 },
+        { "repeated id", R"(<PARAM id="mid" value="-3.0" id="mix" value="100.0"/>)", midIndex, 6.0, -3.0 },
+        { "a byte that is not UTF-8 in a number", "<PARAM id=\"wobble\" value=\"0\xb1" "0\"/>", wobbleIndex, 50.0, 0.0 },
+        { "an overlong encoding in an id", "<PARAM id=\"mi\xc1\xa4\" value=\"7.0\"/>", midIndex, 5.0, 5.0 },
+        { "two children for one parameter", R"(<PARAM id="drive" value="5.0"/><PARAM id="drive" value="30.0"/>)",
+          driveIndex, 20.0, 30.0 },
+        { "a number beyond the range", R"(<PARAM id="drive" value="99"/>)", driveIndex, 36.0, 36.0 },
+        { "a number off the step", R"(<PARAM id="drive" value="12.34"/>)", driveIndex, 12.3, 12.3 },
+        { "no value", R"(<PARAM id="drive"/>)", driveIndex, 8.0, 8.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto restored = createInstance();
+        ASSERT_NE (restored, nullptr);
+        automate (*restored, { { c.index, normalised (c.index, c.before) } });
+        reopen (*restored, pluginBlobOf (pluginStateWith (c.children)));
+
+        const auto held = heldValues (*restored);
+        EXPECT_NEAR (held[(size_t) c.index], normalised (c.index, c.expected), 1.0e-6) << c.name;
+
+        // The next save names every parameter once, with the value it holds.
+        const auto saved = componentStateOf (*restored);
+        const ComponentState savedParts (saved);
+        const auto xml = juce::parseXML (pluginTextOf (savedParts.pluginPart));
+        ASSERT_NE (xml, nullptr) << c.name;
+
+        for (int index = 0; index < (int) std::size (plainRanges); ++index)
+        {
+            std::vector<double> values;
+
+            for (const auto* child : xml->getChildIterator())
+                if (child->getStringAttribute ("id") == plainRanges[index].id)
+                    values.push_back (child->getDoubleAttribute ("value", std::numeric_limits<double>::quiet_NaN()));
+
+            EXPECT_EQ (values.size(), 1u) << c.name << ": " << plainRanges[index].id;
+
+            if (! values.empty())
+                EXPECT_NEAR (normalised (index, values.front()), held[(size_t) index], 1.0e-6) << c.name << ": " << plainRanges[index].id;
+        }
+
+        // Reopened on another instance, that save holds the same and saves itself again unchanged.
+        auto reopened = createInstance();
+        ASSERT_NE (reopened, nullptr);
+        reopen (*reopened, saved);
+        EXPECT_EQ (heldValues (*reopened), held) << c.name;
+        EXPECT_EQ (bytesOf (ComponentState (componentStateOf (*reopened)).pluginPart), bytesOf (savedParts.pluginPart)) << c.name;
+    }
+}
+
+TEST_F (HostedPlugin, OversizedStateIsIgnoredAndEverySaveStaysQuick)
+{
+    const auto withAttributes = [] (int count)
+    {
+        std::string element = R"(<PARAM id="drive" value="30.0")";
+
+        for (int i = 0; i < count; ++i)
+            element += " a" + std::to_string (i) + "=\"\"";
+
+        return pluginStateWith (element + "/>");
+    };
+
+    // A state of exactly the given size, its bulk in an unknown child's attribute.
+    const auto ofSize = [] (size_t bytes)
+    {
+        const auto frame = pluginStateWith (R"(<PARAM id="drive" value="30.0"/><PAD a=""/>)");
+        return pluginStateWith (R"(<PARAM id="drive" value="30.0"/><PAD a=")" + std::string (bytes - frame.size(), 'x') + "\"/>");
+    };
+
+    // As many attributes as the largest state accepted holds.
+    auto mostAttributes = 0;
+    while (withAttributes (mostAttributes + 1).size() <= 16 * 1024)
+        ++mostAttributes;
+
+    const struct
+    {
+        const char* name;
+        std::string text;
+        bool accepted;
+    } cases[] {
+        { "100 000 attributes on one element", withAttributes (100000), false },
+        { "20 000 attributes on one element", withAttributes (20000), false },
+        { "one byte over 16 KiB", ofSize (16 * 1024 + 1), false },
+        { "16 KiB", ofSize (16 * 1024), true },
+        { "as many attributes as 16 KiB holds", withAttributes (mostAttributes), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+        automate (*instance, { { driveIndex, 20.0 / 36.0 } });
+        const auto before = ComponentState (componentStateOf (*instance)).pluginPart;
+
+        const auto start = std::chrono::steady_clock::now();
+        restoreComponentState (*instance, pluginBlobOf (c.text));
+        const auto saved = componentStateOf (*instance);
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+
+        EXPECT_LT (seconds, 1.0) << c.name;
+        const auto pluginPart = ComponentState (saved).pluginPart;
+
+        if (c.accepted)
+        {
+            EXPECT_TRUE (pluginTextOf (pluginPart).contains (R"(<PARAM id="drive" value="30.0")")) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (bytesOf (pluginPart), bytesOf (before)) << c.name;
+        }
+    }
 }
 
 int main (int argc, char** argv)

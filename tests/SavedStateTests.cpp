@@ -143,6 +143,14 @@ TEST (SavedState, MalformedBlobsChangeNothingAndNotifyNobody)
         { "root FOO", makeBlob (stateWith ("<PARAM id=\"drive\" value=\"30.0\"/>", "FOO")), wholeBlob, false },
         { "self-referencing entity", makeBlob (selfReferencingEntity), wholeBlob, false },
         { "200000 nested elements", makeBlob (deepNesting), wholeBlob, false },
+        // The framework allocates a binary attribute's stated size before decoding it.
+        { "binary attribute of 2 GB in four characters",
+          makeBlob (stateWith ("<PARAM id=\"drive\" value=\"30.0\" base64:x=\"2000000000.AAAA\"/>")), wholeBlob, false },
+        { "binary attribute of negative size",
+          makeBlob (stateWith ("<PARAM id=\"drive\" value=\"30.0\" base64:x=\"-1.AAAA\"/>")), wholeBlob, false },
+        // The framework's parser never gets past text that follows a processing instruction.
+        { "text after a processing instruction",
+          makeBlob (stateWith ("<PARAM id=\"drive\" value=\"30.0\"/><?x?>text")), wholeBlob, false },
     };
 
     for (const auto& c : cases)
@@ -252,5 +260,71 @@ TEST (SavedState, NonNumericValuesNeverLeaveAParameterNonFiniteOrOutOfRange)
         EXPECT_TRUE (std::isfinite (parameter->getValue())) << c.id << "=" << c.value;
         EXPECT_GE (parameter->getValue(), 0.0f);
         EXPECT_LE (parameter->getValue(), 1.0f);
+    }
+}
+
+TEST (SavedState, RandomlyDamagedStatesHoldWhatTheirNextSaveRestores)
+{
+    // A state with every kind of child, damaged as a flipped byte, a careless edit or a crafted file
+    // would damage it.
+    SkorvelVSTAudioProcessor source;
+    source.applyPreset (5);
+    auto intact = savedText (source).toStdString();
+    intact.insert (intact.find ("</PARAMETERS>"), "<PARAM id=\"legacy\" value=\"1e39\" extra=\"x\"/><X a=\"1\"><Y b=\"2\"/></X>");
+
+    const char* insertions[] { "\"", "<", "/>", "=", " id=\"mid\"", " value=\"3\"", "\xb1", "\xc1\xa4", "\xed\xa0\x80",
+                               "&#0;", "&#55296;", " base64:value=\"3.AAAA\"", "99999999999.", "<!-- c -->",
+                               "<![CDATA[x]]>", "<?pi x?>", "<PARAM id=\"drive\" value=\"7\"/>", "e", "-" };
+    juce::Random random (1234);
+
+    for (int attempt = 0; attempt < 2000; ++attempt)
+    {
+        auto text = intact;
+
+        for (auto edits = 1 + random.nextInt (4); --edits >= 0;)
+        {
+            const auto at = (size_t) random.nextInt ((int) text.size());
+
+            switch (random.nextInt (4))
+            {
+                case 0:  text[at] = (char) (1 + random.nextInt (255)); break;
+                case 1:  text.erase (at, (size_t) random.nextInt (8)); break;
+                case 2:  text.insert (at, insertions[random.nextInt ((int) std::size (insertions))]); break;
+                default: text.insert (at, text.substr ((size_t) random.nextInt ((int) text.size()), (size_t) random.nextInt (40))); break;
+            }
+
+            if (text.size() < 2)
+                text = intact;
+        }
+
+        SkorvelVSTAudioProcessor restored;
+        restored.applyPreset (random.nextInt (restored.getNumPresets()));
+        restore (restored, makeBlob (juce::String::fromUTF8 (text.data(), (int) text.size())));
+
+        juce::MemoryBlock saved;
+        restored.getStateInformation (saved);
+
+        SkorvelVSTAudioProcessor reopened;
+        reopened.applyPreset (random.nextInt (reopened.getNumPresets()));
+        restore (reopened, saved);
+
+        juce::MemoryBlock savedAgain;
+        reopened.getStateInformation (savedAgain);
+
+        EXPECT_EQ (rawValues (reopened), rawValues (restored)) << text;
+        EXPECT_EQ (savedAgain, saved) << text;
+
+        const auto xml = juce::parseXML (savedText (restored));
+        ASSERT_NE (xml, nullptr) << text;
+
+        for (const auto* id : parameterIds)
+        {
+            auto children = 0;
+
+            for (const auto* child : xml->getChildIterator())
+                children += child->getStringAttribute ("id") == id ? 1 : 0;
+
+            EXPECT_EQ (children, 1) << id << " in " << text;
+        }
     }
 }

@@ -829,7 +829,9 @@ TEST_F (HostedPlugin, DamagedStateHoldsWhatItsNextSaveRestores)
             EXPECT_EQ (values.size(), 1u) << c.name << ": " << plainRanges[index].id;
 
             if (! values.empty())
+            {
                 EXPECT_NEAR (normalised (index, values.front()), held[(size_t) index], 1.0e-6) << c.name << ": " << plainRanges[index].id;
+            }
         }
 
         // Reopened on another instance, that save holds the same and saves itself again unchanged.

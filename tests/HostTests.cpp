@@ -11,8 +11,8 @@
 
 #include <dlfcn.h>
 
-#include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -336,12 +336,12 @@ struct ComponentState
 
         const auto pluginBytes = size - identifierBytes - 2 * lengthBytes - (size_t) privateLength;
         pluginPart = { state.getData(), pluginBytes };
-        bypass = juce::ValueTree::readFromData (juce::addBytesToPointer (state.getData(), pluginBytes + lengthBytes),
-                                                (size_t) privateLength)["Bypass"];
+        privateSection = { juce::addBytesToPointer (state.getData(), pluginBytes + lengthBytes), (size_t) privateLength };
+        bypass = juce::ValueTree::readFromData (privateSection.getData(), privateSection.getSize())["Bypass"];
     }
 
     std::uint64_t privateLength = 0;
-    juce::MemoryBlock pluginPart;
+    juce::MemoryBlock pluginPart, privateSection;
     bool bypass = false;
 };
 
@@ -887,12 +887,12 @@ TEST_F (HostedPlugin, OversizedStateIsIgnoredAndEverySaveStaysQuick)
         automate (*instance, { { driveIndex, 20.0 / 36.0 } });
         const auto before = ComponentState (componentStateOf (*instance)).pluginPart;
 
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
         restoreComponentState (*instance, pluginBlobOf (c.text));
         const auto saved = componentStateOf (*instance);
-        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - start;
 
-        EXPECT_LT (seconds, 1.0) << c.name;
+        EXPECT_LT (elapsedMs, 1000.0) << c.name;
         const auto pluginPart = ComponentState (saved).pluginPart;
 
         if (c.accepted)
@@ -903,6 +903,184 @@ TEST_F (HostedPlugin, OversizedStateIsIgnoredAndEverySaveStaysQuick)
         {
             EXPECT_EQ (bytesOf (pluginPart), bytesOf (before)) << c.name;
         }
+    }
+}
+
+TEST_F (HostedPlugin, DamagedPrivateSectionKeepsTheBypassAndRestoresThePlugin)
+{
+    // The plug-in's part of a project saved with the settings away from their defaults, and the
+    // wrapper's own sections with the bypass off and on.
+    auto source = createInstance();
+    ASSERT_NE (source, nullptr);
+    automate (*source, { { driveIndex, 20.0 / 36.0 }, { mixIndex, 0.42 }, { highGainIndex, 1.0 } });
+    const ComponentState saved (componentStateOf (*source));
+    automate (*source, { { bypassIndex, 1.0 } });
+    const ComponentState savedBypassed (componentStateOf (*source));
+    ASSERT_TRUE (! saved.bypass && savedBypassed.bypass);
+
+    using Stream = juce::MemoryOutputStream;
+    constexpr auto hugeCount = std::numeric_limits<int>::max();
+
+    // Sections laid out byte by byte as ValueTree::writeToStream does, so that any count can be wrong:
+    // the wrapper's type and a property count, then "Bypass" off as the first property.
+    const auto startTree = [] (Stream& out, int numProperties)
+    {
+        out.writeString ("JUCEPrivateData");
+        out.writeCompressedInt (numProperties);
+        out.writeString ("Bypass");
+        out.writeCompressedInt (1);
+        out.writeByte (3); // false
+    };
+
+    const auto section = [] (auto write)
+    {
+        Stream out;
+        write (out);
+        return out.getMemoryBlock();
+    };
+
+    const auto nestedChildren = [&] (int depth)
+    {
+        return section ([&] (Stream& out)
+        {
+            startTree (out, 1);
+
+            for (int level = 0; level < depth; ++level)
+            {
+                out.writeCompressedInt (1); // one child, with no properties
+                out.writeString ("Child");
+                out.writeCompressedInt (0);
+            }
+
+            out.writeCompressedInt (0);
+        });
+    };
+
+    // A property holding an array that holds one array, and so on, every byte count consistent.
+    // Written backwards from the innermost value, a void, since each count covers all inside it.
+    const auto nestedArrays = [&] (int depth)
+    {
+        std::vector<char> reversed { 0 };
+
+        for (int level = 0; level < depth; ++level)
+        {
+            Stream prefix;
+            prefix.writeCompressedInt ((int) reversed.size() + 3); // marker, one value, the value
+            prefix.writeByte (7);
+            prefix.writeCompressedInt (1);
+            const auto* bytes = static_cast<const char*> (prefix.getData());
+            reversed.insert (reversed.end(), std::make_reverse_iterator (bytes + prefix.getDataSize()),
+                             std::make_reverse_iterator (bytes));
+        }
+
+        return section ([&] (Stream& out)
+        {
+            startTree (out, 2);
+            out.writeString ("Nested");
+            out.write (std::vector<char> (reversed.rbegin(), reversed.rend()).data(), reversed.size());
+            out.writeCompressedInt (0);
+        });
+    };
+
+    juce::ValueTree extended ("JUCEPrivateData", { { "Bypass", true }, { "Colour", "teal" } },
+                              { juce::ValueTree ("Child", { { "Level", 4 } }, { juce::ValueTree ("Grandchild") }) });
+    extended.setProperty ("Values", juce::Array<juce::var> { 1, juce::int64 { 1 } << 40, 2.5, false, "three",
+                                                             juce::var (juce::MemoryBlock ("\x01\x02", 2)),
+                                                             juce::Array<juce::var> { juce::var() } }, nullptr);
+    Stream extendedBytes;
+    extended.writeToStream (extendedBytes);
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock section;
+        std::optional<bool> bypass; // what an intact section sets; none: damaged, the bypass stays
+    } cases[] {
+        { "the wrapper's own, bypass off", saved.privateSection, false },
+        { "the wrapper's own, bypass on", savedBypassed.privateSection, true },
+        { "properties, children and values the wrapper never writes", extendedBytes.getMemoryBlock(), true },
+
+        { "2^31-1 properties in 21 bytes", section ([] (Stream& out)
+          {
+              out.writeString ("JUCEPrivateData");
+              out.writeCompressedInt (hugeCount);
+          }), std::nullopt },
+        { "ends after one of its two properties", section ([&] (Stream& out) { startTree (out, 2); }), std::nullopt },
+        { "an array of 2^31-1 values", section ([&] (Stream& out)
+          {
+              startTree (out, 2);
+              out.writeString ("Values");
+              out.writeCompressedInt (6);
+              out.writeByte (7);
+              out.writeCompressedInt (hugeCount);
+              out.writeCompressedInt (0);
+          }), std::nullopt },
+        { "2^31-1 children", section ([&] (Stream& out)
+          {
+              startTree (out, 1);
+              out.writeCompressedInt (hugeCount);
+          }), std::nullopt },
+        // By its byte count the bool takes in an array of 2^31-1 values, leaving a harmless second
+        // property; the reader takes the bool alone and goes on into the array.
+        { "a bool whose byte count hides an array", section ([] (Stream& out)
+          {
+              Stream hidden;
+              hidden.writeString ("Values");
+              hidden.writeCompressedInt (6);
+              hidden.writeByte (7);
+              hidden.writeCompressedInt (hugeCount);
+
+              out.writeString ("JUCEPrivateData");
+              out.writeCompressedInt (2);
+              out.writeString ("Bypass");
+              out.writeCompressedInt (1 + (int) hidden.getDataSize());
+              out.writeByte (3);
+              out << hidden.getMemoryBlock();
+              out.writeString ("V");
+              out.writeCompressedInt (0);
+              out.writeCompressedInt (0);
+          }), std::nullopt },
+        { "200 000 nested children", nestedChildren (200000), std::nullopt },
+        { "300 000 nested arrays", nestedArrays (300000), std::nullopt },
+        { "1000 nested children", nestedChildren (1000), std::nullopt },
+        { "1000 nested arrays", nestedArrays (1000), std::nullopt },
+        { "790 KB of distinct properties", section ([&] (Stream& out)
+          {
+              startTree (out, 100001);
+
+              for (int i = 0; i < 100000; ++i)
+              {
+                  out.writeString ("p" + juce::String (i));
+                  out.writeCompressedInt (0);
+              }
+
+              out.writeCompressedInt (0);
+          }), std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        // The bypass starts opposite to what an intact section sets, and on before a damaged one.
+        const auto bypassedBefore = ! c.bypass.value_or (false);
+        auto target = createInstance();
+        ASSERT_NE (target, nullptr);
+        automate (*target, { { bypassIndex, bypassedBefore ? 1.0 : 0.0 } });
+
+        Stream state;
+        state << saved.pluginPart;
+        state.writeInt64 (0);
+        state << c.section;
+        state.writeInt64 ((juce::int64) c.section.getSize());
+        state.write (privateDataIdentifier, identifierBytes);
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        restoreComponentState (*target, state.getMemoryBlock());
+        const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - start;
+
+        const ComponentState after (componentStateOf (*target));
+        EXPECT_EQ (bytesOf (after.pluginPart), bytesOf (saved.pluginPart)) << c.name;
+        EXPECT_EQ (after.bypass, c.bypass.value_or (bypassedBefore)) << c.name;
+        EXPECT_LT (elapsedMs, 2000.0) << c.name;
     }
 }
 

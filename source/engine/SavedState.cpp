@@ -205,6 +205,23 @@ void keepOneChildPerParameter (juce::ValueTree& state, const juce::AudioProcesso
     }
 }
 
+juce::StringArray idsOf (const juce::Array<juce::AudioProcessorParameter*>& all)
+{
+    juce::StringArray ids;
+
+    for (auto* parameter : all)
+        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter))
+            ids.add (withId->paramID);
+
+    return ids;
+}
+
+// The value a parameter holds, in its own unit, as the framework writes it into the tree.
+juce::var heldValue (const juce::AudioProcessorValueTreeState& parameters, const juce::String& id)
+{
+    return (double) parameters.getRawParameterValue (id)->load();
+}
+
 // A parameter that the restored tree lacks keeps its present value. Left alone, the framework would
 // give it a child without a value, which sends it back to its default.
 void keepMissingParameters (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters,
@@ -212,17 +229,14 @@ void keepMissingParameters (juce::ValueTree& state, const juce::AudioProcessorVa
 {
     juce::StringArray missing;
 
-    for (auto* parameter : all)
-        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter))
-            if (! state.getChildWithProperty (idProperty, withId->paramID).isValid())
-                missing.add (withId->paramID);
+    for (const auto& id : idsOf (all))
+        if (! state.getChildWithProperty (idProperty, id).isValid())
+            missing.add (id);
 
     missing.sort (false);
 
     for (const auto& id : missing)
-        state.appendChild (juce::ValueTree (parameterType,
-                                            { { idProperty, id },
-                                              { valueProperty, (double) parameters.getRawParameterValue (id)->load() } }),
+        state.appendChild (juce::ValueTree (parameterType, { { idProperty, id }, { valueProperty, heldValue (parameters, id) } }),
                            nullptr);
 }
 
@@ -231,10 +245,8 @@ void keepMissingParameters (juce::ValueTree& state, const juce::AudioProcessorVa
 void writeHeldValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters,
                       const juce::Array<juce::AudioProcessorParameter*>& all)
 {
-    for (auto* parameter : all)
-        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter))
-            state.getChildWithProperty (idProperty, withId->paramID)
-                .setProperty (valueProperty, (double) parameters.getRawParameterValue (withId->paramID)->load(), nullptr);
+    for (const auto& id : idsOf (all))
+        state.getChildWithProperty (idProperty, id).setProperty (valueProperty, heldValue (parameters, id), nullptr);
 }
 } // namespace
 
